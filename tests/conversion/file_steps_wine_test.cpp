@@ -137,14 +137,18 @@ TEST(tool_failure_reason, names_the_tools_error_line_else_the_tool_and_how_it_en
     tool_run not_started;
     tool_run failed;
     failed.started = true;
-    failed.exit_status = 3;
+    failed.exit_status = 7;
+    tool_run crashed;
+    crashed.started = true;
+    crashed.exit_status = 0xC0000005;  // an access violation
     tool_run succeeded;
     succeeded.started = true;
 
-    EXPECT_EQ(tool_failure_reason(not_started, decoder_tool_name), tool_not_started_reason(decoder_tool_name));
+    EXPECT_EQ(tool_failure_reason(not_started, decoder_tool_name), "z3oro.exe 无法启动");
     EXPECT_EQ(tool_failure_reason(succeeded, decoder_tool_name, "Error: no such file"), "Error: no such file");
-    EXPECT_EQ(tool_failure_reason(failed, encoder_tool_name), tool_exit_status_reason(encoder_tool_name, 3));
-    EXPECT_NE(tool_exit_status_reason(encoder_tool_name, 3).find("3"), Text::npos);
+    EXPECT_EQ(tool_failure_reason(failed, decoder_tool_name, "Error: no such file"), "Error: no such file");
+    EXPECT_EQ(tool_failure_reason(failed, encoder_tool_name), "v3vid.exe 出错，退出状态 7");
+    EXPECT_EQ(tool_failure_reason(crashed, encoder_tool_name), "v3vid.exe 出错，退出状态 3221225477");
     EXPECT_EQ(tool_failure_reason(succeeded, encoder_tool_name), "");
 }
 }  // namespace
