@@ -10,18 +10,16 @@ Screenshots go to <work folder>/screenshots.
 """
 import array
 import glob
-import math
-import operator
 import os
 import shutil
-import subprocess
 import sys
 import time
 import unittest
-import wave
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from listening import (LIKENESS_THRESHOLD, RATE, decoded_by_the_programs_decoder,  # noqa: E402
+                       encoded_by_native_lame, likeness)
 from velmora_gui import SessionTest, Velmora, windows_path  # noqa: E402
 
 PROGRAM, PROBE, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -29,53 +27,6 @@ VECTORS = os.environ.get("SILK_VECTORS", "")
 STREAMS = os.path.join(VECTORS, "vectors", "extra", "bitstream")
 STREAM = os.path.join(STREAMS, "wechat_24k_20ms.silk")
 SCREENSHOTS = os.path.join(WORK, "screenshots")
-
-RATE = 24000
-# The encoder's fixed delay, one granule of samples in front of the sound. The
-# MP3 has no tag that records it (its 96-byte frames are too small for one), so
-# lame --decode takes off only its own decoder's delay.
-LAME_DELAY = 576
-# A conversion measures about 0.99; the same MP3 read one sample off its place
-# 0.94, two samples off 0.83, ten milliseconds off about 0.
-LIKENESS_THRESHOLD = 0.9
-
-
-def decoded_mp3(path):
-    """Rate, channel count and samples of the MP3, decoded by the native lame."""
-    wav = path + ".wav"
-    subprocess.run(["lame", "--quiet", "--decode", path, wav], check=True, timeout=120)
-    with wave.open(wav) as decoded:
-        rate, channels = decoded.getframerate(), decoded.getnchannels()
-        samples = array.array("h", decoded.readframes(decoded.getnframes()))
-    os.remove(wav)
-    return rate, channels, samples
-
-
-def correlation(a, b):
-    aa, bb = sum(map(operator.mul, a, a)), sum(map(operator.mul, b, b))
-    return sum(map(operator.mul, a, b)) / math.sqrt(aa * bb) if aa and bb else 0.0
-
-
-def likeness(reference, mp3):
-    """How much the MP3 sounds like the reference samples (24000 Hz mono): their
-    correlation once it is decoded and LAME's delay taken off; 0 when its rate,
-    channels or length are not those of the reference."""
-    rate, channels, samples = decoded_mp3(mp3)
-    aligned = samples[LAME_DELAY:LAME_DELAY + len(reference)]
-    if (rate, channels, len(aligned)) != (RATE, 1, len(reference)):
-        return 0.0
-    return correlation(reference, aligned)
-
-
-def encoded_by_native_lame(samples, path, *rate_arguments):
-    pcm = path + ".pcm"
-    with open(pcm, "wb") as f:
-        f.write(samples.tobytes())
-    subprocess.run(["lame", "--quiet", "-r", *rate_arguments, pcm, path], check=True, capture_output=True,
-                   timeout=120)
-    os.remove(pcm)
-    return path
-
 
 def repeated_stream(packet_count):
     """The vector's packets over and over, for a conversion that lasts a while."""
@@ -152,7 +103,8 @@ class end_to_end(SessionTest):
         self.assertEqual(sorted(os.listdir(self.folder)), ["msg.mp3", "msg.silk"])
         self.assert_no_intermediate_files()
 
-        reference = self.decoded_by_the_programs_decoder(voice)
+        reference = decoded_by_the_programs_decoder(self.session, os.path.join(WORK, "program folder"), voice,
+                                                    os.path.join(WORK, "reference.pcm"))
         self.assertGreater(len(reference), RATE)
         self.assertGreaterEqual(likeness(reference, os.path.join(self.folder, "msg.mp3")), LIKENESS_THRESHOLD)
 
@@ -168,13 +120,6 @@ class end_to_end(SessionTest):
             with self.subTest(name):
                 control = encoded_by_native_lame(samples, os.path.join(WORK, "control.mp3"), *rate_arguments)
                 self.assertLess(likeness(reference, control), LIKENESS_THRESHOLD)
-
-    def decoded_by_the_programs_decoder(self, voice):
-        pcm = os.path.join(WORK, "reference.pcm")
-        decoder = os.path.join(WORK, "program folder", "z3oro.exe")
-        self.session.run(decoder, windows_path(voice), windows_path(pcm))
-        with open(pcm, "rb") as f:
-            return array.array("h", f.read())
 
     def test_a_file_that_is_no_voice_file_is_refused_up_front(self):
         other = self.put("talk.silk", b"#!AMR\n" + bytes(200))

@@ -68,15 +68,17 @@ class SessionTest(unittest.TestCase):
 
 
 class Velmora:
-    """One running copy of the program, in a folder of its own (it puts its tools there);
-    launcher is a command to start it with, such as taskset."""
+    """One running copy of the program, in a folder of its own (it puts its tools there;
+    a program that stands there already is started where it is); launcher is a
+    command to start it with, such as taskset."""
 
     def __init__(self, session, program, probe, folder, launcher=()):
         self.session = session
         self.probe = probe
         os.makedirs(folder, exist_ok=True)
         self.program = os.path.join(folder, "velmora.exe")
-        shutil.copy(program, self.program)
+        if not os.path.exists(self.program) or not os.path.samefile(program, self.program):
+            shutil.copy(program, self.program)
         self.process = subprocess.Popen([*launcher, session.wine, self.program], env=session.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if self.probe_run("caption").returncode != 0:
