@@ -107,7 +107,23 @@ TEST_F(tool_deployment, falls_back_to_the_local_folder_when_the_preferred_one_re
     EXPECT_TRUE(file_holds(tools->encoder, encoder_tool_image));
     delete_file(tools->decoder);
     delete_file(tools->encoder);
+    delete_file(path_in_directory(fallback, encoder_licence_name));
     RemoveDirectoryA(fallback.c_str());
+}
+
+TEST_F(tool_deployment, puts_lames_licence_beside_the_encoder)
+{
+    if (decoder_tool_image.empty() || encoder_tool_image.empty())
+        GTEST_SKIP() << "this build carries no tool images";
+    const auto tools = deploy_tools_into(folder, Text());
+    ASSERT_TRUE(tools.has_value());
+    EXPECT_EQ(directory_of(tools->encoder), folder);
+    EXPECT_TRUE(file_holds(path(encoder_licence_name), encoder_licence_text));
+    EXPECT_EQ(files_in_folder(), 3);
+    // The notice that names LAME's source, then the licence, both for Notepad.
+    EXPECT_TRUE(encoder_licence_text.starts_with("v3vid.exe is LAME\r\n"));
+    EXPECT_NE(encoder_licence_text.find("\r\n\t\t  GNU LIBRARY GENERAL PUBLIC LICENSE\r\n"), Text::npos);
+    EXPECT_EQ(replace_bytes(encoder_licence_text, "\r\n").find('\n'), Text::npos);
 }
 
 using input_check_on_disk = scratch_folder;

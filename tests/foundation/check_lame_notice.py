@@ -35,10 +35,13 @@ class lame_notice(unittest.TestCase):
             digest = hashlib.sha256(tarball.read_bytes()).hexdigest()
             self.assertRegex(notice(), r"%s +SHA-256 %s" % (re.escape(tarball.name), digest))
 
-    def test_lists_debians_patches_in_their_order(self):
+    def test_lists_debians_patches_and_ours_in_their_order(self):
+        debians, ours = notice().split("Velmora's own patches", 1)
         series = (SOURCE / "debian" / "patches" / "series").read_text().split()
-        listed = re.findall(r"^  (\S+\.patch)$", notice(), re.MULTILINE)
-        self.assertEqual(listed, series)
+        self.assertEqual(re.findall(r"^  (\S+\.patch)$", debians, re.MULTILINE), series)
+        own = sorted(p.name for p in (REPOSITORY / "patches" / "lame").glob("*.patch"))
+        listed = re.search(r"\n\n((?:  \S+\n)+)\n", ours).group(1).split()
+        self.assertEqual(listed, own or ["none"], "update LICENSES/LAME-NOTICE.txt")
 
     def test_states_the_build_recipe_of_build_lame(self):
         script = (REPOSITORY / "scripts" / "build-lame").read_text()

@@ -1,6 +1,7 @@
 """The release archive that scripts/package makes of this tree: it holds the very
 velmora.exe that the tree's tests ran, a GUI executable of the tree's machine
-with its icon and version block, the user guide and the licences.
+with its icon and version block, the user guide, the licences and LAME's source
+with our patches.
 
 usage: release_archive_test.py <repository> <tree folder> <version> [unittest arguments]
 """
@@ -95,8 +96,10 @@ class release_archive(unittest.TestCase):
     def test_holds_the_tested_program_the_guide_the_licences_and_lames_source(self):
         licences = sorted(p.name for p in (REPOSITORY / "LICENSES").glob("*.txt"))
         lame_package = sorted(p.name for p in LAME_SOURCE.parent.glob("lame_*"))
-        expected = ["velmora.exe", "README.txt"] + ["LICENSES/" + n for n in licences] + \
-            ["LAME-source/" + n for n in lame_package]
+        our_patches = sorted(p.name for p in (REPOSITORY / "patches" / "lame").glob("*.patch"))
+        expected = (["velmora.exe", "README.txt"] + ["LICENSES/" + n for n in licences]
+                    + ["LAME-source/" + n for n in lame_package]
+                    + ["LAME-source/velmora-patches/" + n for n in our_patches])
         self.assertEqual(sorted(self.files), sorted(self.folder + n for n in expected))
         self.assertEqual(self.member("velmora.exe"), (TREE / "velmora.exe").read_bytes())
         for name in licences:
@@ -106,6 +109,10 @@ class release_archive(unittest.TestCase):
         for name in lame_package:
             with self.subTest(name):
                 self.assertEqual(self.member("LAME-source/" + name), (LAME_SOURCE.parent / name).read_bytes())
+        for name in our_patches:
+            with self.subTest(name):
+                self.assertEqual(self.member("LAME-source/velmora-patches/" + name),
+                                 (REPOSITORY / "patches" / "lame" / name).read_bytes())
 
     def test_the_guide_is_chinese_and_english_text_for_notepad(self):
         guide = unix_text(self.member("README.txt"))
