@@ -72,6 +72,16 @@ TEST(messages, end_in_blanks_and_the_contact_note_under_one_title)
     }
 }
 
+TEST(messages, the_about_box_names_the_version_the_licences_and_where_lames_source_is)
+{
+    const Text text = about_message("1.2.0.0", "3.100-6");
+    EXPECT_TRUE(text.starts_with("Velmora 1.2.0.0\r\n")) << text;
+    for (const char* part : {"MIT 许可证", "LAME 3.100，以 GNU LGPL 发布；\r\n", "LAME-LICENSE.txt", "lame 3.100-6",
+                             "https://sources.debian.org/src/lame/3.100-6/\r\n    【"})
+        EXPECT_NE(text.find(part), Text::npos) << part;
+    EXPECT_TRUE(text.ends_with("】"));
+}
+
 TEST(error_line_finder, keeps_the_first_error_line_even_when_split_between_reads)
 {
     error_line_finder finder;
