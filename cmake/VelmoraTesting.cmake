@@ -116,7 +116,7 @@ function(velmora_add_wine_test)
     if(arg_GUI)
       # Windows on one shared display would steal each other's focus; each
       # locale has a display of its own, yet both share the machine's two cores.
-      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK velmora_display)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK velmora_display LABELS "wine;${locale};gui")
     endif()
   endforeach()
 endfunction()
