@@ -3,6 +3,7 @@ own, looks at its window through window_probe.exe and types with xdotool.
 
 Used by the window tests of this folder and of tests/conversion.
 """
+import filecmp
 import os
 import shlex
 import shutil
@@ -76,17 +77,16 @@ class SessionTest(unittest.TestCase):
 
 
 class Velmora:
-    """One running copy of the program, in a folder of its own (it puts its tools there;
-    a program that stands there already is started where it is); launcher is a
-    command to start it with, such as taskset."""
+    """One running copy of the program, in a folder of its own (it puts its tools there);
+    launcher is a command to start it with, such as taskset."""
 
     def __init__(self, session, program, probe, folder, launcher=()):
         self.session = session
         self.probe = probe
         os.makedirs(folder, exist_ok=True)
         self.program = os.path.join(folder, "velmora.exe")
-        if not os.path.exists(self.program) or not os.path.samefile(program, self.program):
-            shutil.copy(program, self.program)
+        if not os.path.isfile(self.program) or not filecmp.cmp(program, self.program, shallow=False):
+            shutil.copy(program, self.program)  # a folder made read-only already holds it
         self.process = subprocess.Popen([*launcher, session.wine, self.program], env=session.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if self.probe_run("caption").returncode != 0:

@@ -95,22 +95,6 @@ TEST_F(tool_deployment, refuses_an_empty_image_and_a_folder_it_cannot_write)
     EXPECT_FALSE(deploy_tool(path_in_directory(path("missing folder"), decoder_tool_name), image));
 }
 
-TEST_F(tool_deployment, falls_back_to_the_local_folder_when_the_preferred_one_refuses)
-{
-    if (decoder_tool_image.empty() || encoder_tool_image.empty())
-        GTEST_SKIP() << "this build carries no tool images";
-    const Text fallback = path("local");
-    const auto tools = deploy_tools_into(path("missing folder"), fallback);
-    ASSERT_TRUE(tools.has_value());
-    EXPECT_EQ(tools->decoder, path_in_directory(fallback, decoder_tool_name));
-    EXPECT_TRUE(file_holds(tools->decoder, decoder_tool_image));
-    EXPECT_TRUE(file_holds(tools->encoder, encoder_tool_image));
-    delete_file(tools->decoder);
-    delete_file(tools->encoder);
-    delete_file(path_in_directory(fallback, encoder_licence_name));
-    RemoveDirectoryA(fallback.c_str());
-}
-
 TEST_F(tool_deployment, puts_lames_licence_beside_the_encoder)
 {
     if (decoder_tool_image.empty() || encoder_tool_image.empty())
@@ -124,6 +108,22 @@ TEST_F(tool_deployment, puts_lames_licence_beside_the_encoder)
     EXPECT_TRUE(encoder_licence_text.starts_with("v3vid.exe is LAME\r\n"));
     EXPECT_NE(encoder_licence_text.find("\r\n\t\t  GNU LIBRARY GENERAL PUBLIC LICENSE\r\n"), Text::npos);
     EXPECT_EQ(replace_bytes(encoder_licence_text, "\r\n").find('\n'), Text::npos);
+}
+
+TEST_F(tool_deployment, falls_back_to_the_local_folder_when_the_preferred_one_refuses)
+{
+    if (decoder_tool_image.empty() || encoder_tool_image.empty())
+        GTEST_SKIP() << "this build carries no tool images";
+    const Text fallback = path("local");
+    const auto tools = deploy_tools_into(path("missing folder"), fallback);
+    ASSERT_TRUE(tools.has_value());
+    EXPECT_EQ(tools->decoder, path_in_directory(fallback, decoder_tool_name));
+    EXPECT_TRUE(file_holds(tools->decoder, decoder_tool_image));
+    EXPECT_TRUE(file_holds(tools->encoder, encoder_tool_image));
+    delete_file(path_in_directory(fallback, encoder_licence_name));
+    delete_file(tools->decoder);
+    delete_file(tools->encoder);
+    RemoveDirectoryA(fallback.c_str());
 }
 
 using input_check_on_disk = scratch_folder;

@@ -8,8 +8,9 @@
 #include "app/main_window.h"
 #include "conversion/conversion_names.h"
 #include "conversion/file_operations.h"
-#include "conversion/tool_deployment.h"
 #include "conversion/tool_runner.h"
+
+#include "conversion/tool_deployment.h"
 #include "tests/conversion/encoder_progress.h"
 #include "tool_images/tool_images.h"
 
@@ -75,13 +76,9 @@ TEST_F(tool_runner, joins_a_figure_split_between_two_reads)
 // printed, in reads of every size.
 TEST_F(tool_runner, shows_the_carried_encoders_progress_truthfully)
 {
-    const Text scratch = new_temporary_file();
-    delete_file(scratch);
-    const Text folder = scratch + " dir";
-    ASSERT_TRUE(create_directories(folder));
-    const Text encoder = path_in_directory(folder, encoder_tool_name);
-    const Text pcm = path_in_directory(folder, "tone.pcm");
-    const Text mp3 = path_in_directory(folder, "tone.mp3");
+    const Text encoder = path_in_directory(run_directory(), "carried_v3vid.exe");
+    const Text pcm = new_temporary_file();
+    const Text mp3 = new_temporary_file();
     ASSERT_TRUE(deploy_tool(encoder, encoder_tool_image));
     ASSERT_TRUE(write_file(pcm, tone_pcm(60)));
 
@@ -90,7 +87,6 @@ TEST_F(tool_runner, shows_the_carried_encoders_progress_truthfully)
                                                    [&](const Text& chunk) { output += chunk; });
     for (const Text& file : {encoder, pcm, mp3})
         delete_file(file);
-    RemoveDirectoryA(folder.c_str());
 
     EXPECT_EQ(result.exit_status, 0u) << output;
     EXPECT_EQ(window.progress_position(), 100);
