@@ -66,8 +66,9 @@ Text about_message(const Text& version, const Text& lame_source_version)
     return with_contact_note("Velmora " + version + "\r\n"
                                  "把微信的 SILK 语音文件转换成 MP3。\r\n\r\n"
                                  "Velmora 以 MIT 许可证发布。\r\n"
-                                 "MP3 编码器 v3vid.exe 是 LAME " + lame_version + "，以 GNU LGPL 发布；\r\n"
-                                 "许可证全文在 v3vid.exe 旁边的 " + encoder_licence_name + " 里。\r\n"
+                                 "MP3 编码器 v3vid.exe 是 LAME " + lame_version + "，\r\n"
+                                 "以 GNU LGPL 发布。\r\n"
+                                 "许可证全文见它旁边的 " + encoder_licence_name + "。\r\n"
                                  "LAME 的源码是 Debian 的源码包 lame " + lame_source_version + "：\r\n"
                                  "https://sources.debian.org/src/lame/" + lame_source_version + "/\r\n",
                              4);

@@ -76,7 +76,7 @@ TEST(messages, the_about_box_names_the_version_the_licences_and_where_lames_sour
 {
     const Text text = about_message("1.2.0.0", "3.100-6");
     EXPECT_TRUE(text.starts_with("Velmora 1.2.0.0\r\n")) << text;
-    for (const char* part : {"MIT 许可证", "LAME 3.100，以 GNU LGPL 发布；\r\n", "LAME-LICENSE.txt", "lame 3.100-6",
+    for (const char* part : {"MIT 许可证", "LAME 3.100，\r\n以 GNU LGPL 发布", "LAME-LICENSE.txt", "lame 3.100-6",
                              "https://sources.debian.org/src/lame/3.100-6/\r\n    【"})
         EXPECT_NE(text.find(part), Text::npos) << part;
     EXPECT_TRUE(text.ends_with("】"));
