@@ -94,13 +94,16 @@ function(velmora_add_wine_test)
     endif()
     set(command ${arg_COMMAND})
     list(TRANSFORM command REPLACE "@LOCALE@" "${locale}")
-    # A Windows executable target runs in this locale's session, not through the emulator.
+    # add_test would run any executable target through the emulator, imported
+    # ones (Python3::Interpreter) too, and Wine would lose a script's exit status.
+    # A Windows program runs in this locale's session; anything else runs as it is.
     list(GET command 0 program)
     if(TARGET ${program})
-      get_target_property(type ${program} TYPE)
       get_target_property(imported ${program} IMPORTED)
-      if(type STREQUAL "EXECUTABLE" AND NOT imported)
-        list(POP_FRONT command)
+      list(POP_FRONT command)
+      if(imported)
+        list(PREPEND command "$<TARGET_FILE:${program}>")
+      else()
         list(PREPEND command "${VELMORA_WINE_${locale}}" "$<TARGET_FILE:${program}>")
       endif()
     endif()
