@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/about_box.h"
 #include "app/base_window.h"
 #include "app/visual_style.h"
 #include "conversion/batch_command.h"
@@ -118,6 +119,7 @@ bool main_window::create(HINSTANCE instance)
     if (!create_controls())
         return false;
     DragAcceptFiles(window_, TRUE);
+    add_about_entry(window_);
     raise_created_event();
     ShowWindow(window_, SW_SHOW);
     SetFocus(window_);
@@ -163,6 +165,8 @@ void main_window::raise_created_event()
 
 LRESULT main_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
 {
+    if (message == WM_SYSCOMMAND && show_about_box_for(wparam))
+        return 0;
     switch (message) {
     case WM_COMMAND:
         return command(wparam, lparam);

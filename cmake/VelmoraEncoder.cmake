@@ -1,8 +1,21 @@
 # LAME's command-line front end, built from the unpacked Debian source as
 # ${CMAKE_BINARY_DIR}/v3vid.exe (Windows trees only).
-#   VELMORA_ENCODER_EXE  path of that file
-#   encoder_tool         target that makes it; depend on it before using the file
+#   VELMORA_ENCODER_EXE   path of that file
+#   encoder_tool          target that makes it; depend on it before using the file
+#   VELMORA_LAME_SOURCE   the unpacked source scripts/build-lame builds from (all trees)
+#   VELMORA_LAME_VERSION  its Debian version, such as 3.100-6
 include_guard(GLOBAL)
+
+set(VELMORA_LAME_SOURCE "$ENV{VELMORA_LAME_SOURCE}")
+if(NOT VELMORA_LAME_SOURCE)
+  set(VELMORA_LAME_SOURCE "${CMAKE_SOURCE_DIR}/build/lame-src/tree")
+endif()
+set(VELMORA_LAME_VERSION "unknown")
+if(EXISTS "${VELMORA_LAME_SOURCE}/debian/changelog")
+  file(STRINGS "${VELMORA_LAME_SOURCE}/debian/changelog" _velmora_lame_release LIMIT_COUNT 1)
+  string(REGEX REPLACE "^lame \\(([^)]+)\\).*" "\\1" VELMORA_LAME_VERSION "${_velmora_lame_release}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VELMORA_LAME_SOURCE}/debian/changelog")
+endif()
 
 if(WIN32)
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")

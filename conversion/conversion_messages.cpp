@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "conversion/conversion_names.h"
+
 namespace {
 constexpr char contact_note[] = "【如有问题，请联系 Velmora 开发组】";
 
@@ -56,6 +58,20 @@ Text completed_message()
 Text failed_message(const Text& reason)
 {
     return with_contact_note("转换失败：" + reason, 4);
+}
+
+Text about_message(const Text& version, const Text& lame_source_version)
+{
+    const Text lame_version = lame_source_version.substr(0, lame_source_version.rfind('-'));
+    return with_contact_note("Velmora " + version + "\r\n"
+                                 "把微信的 SILK 语音文件转换成 MP3。\r\n\r\n"
+                                 "Velmora 以 MIT 许可证发布。\r\n"
+                                 "MP3 编码器 v3vid.exe 是 LAME " + lame_version + "，\r\n"
+                                 "以 GNU LGPL 发布。\r\n"
+                                 "许可证全文见它旁边的 " + encoder_licence_name + "。\r\n"
+                                 "LAME 的源码是 Debian 的源码包 lame " + lame_source_version + "：\r\n"
+                                 "https://sources.debian.org/src/lame/" + lame_source_version + "/\r\n",
+                             4);
 }
 
 Text tool_not_started_reason(const Text& tool_name)

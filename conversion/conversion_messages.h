@@ -12,6 +12,9 @@ Text empty_path_message();
 Text not_silk_message();
 Text completed_message();
 Text failed_message(const Text& reason);
+// The box of "关于 Velmora…": the program's version, its licence, and the LAME it
+// carries, by the Debian version of LAME's source package (such as 3.100-6).
+Text about_message(const Text& version, const Text& lame_source_version);
 
 // Why a conversion failed, shown after "转换失败".
 Text tool_not_started_reason(const Text& tool_name);

@@ -4,6 +4,7 @@
 
 inline constexpr char decoder_tool_name[] = "z3oro.exe";
 inline constexpr char encoder_tool_name[] = "v3vid.exe";
+inline constexpr char encoder_licence_name[] = "LAME-LICENSE.txt";  // beside the encoder
 
 // The folder part of a path, without the backslash that ends it; the bare drive
 // (C:) for a file in a drive's root, and the empty text when there is no backslash.

@@ -1,6 +1,5 @@
 #include "conversion/progress_display.h"
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -11,18 +10,50 @@ Text with_quotes_resolved(const Text& marker)
     return replace_text(marker, "#引号", "\"", true);
 }
 
-// The figure becomes the bar's position truncated toward zero; a value beyond
-// the 32-bit range lands at its nearer end rather than being undefined.
+// What LAME prints between "(" and "%)": a whole number right-aligned with blanks.
+bool is_percentage_figure(const Text& figure)
+{
+    const auto first_digit = figure.find_first_not_of(' ');
+    return first_digit != Text::npos && figure.find_first_not_of("0123456789", first_digit) == Text::npos;
+}
+
+// The chunk's last figure, each taken from its own "(": a remark such as LAME's
+// "(12x)" never lends its opening to a later "%)". Empty when there is none.
+Text last_percentage_figure(const Text& chunk_text)
+{
+    Text last;
+    for (int open = find_text(chunk_text, "("); open != -1; open = find_text(chunk_text, "(", open + 1)) {
+        Text candidate = text_between(chunk_text, "(", "%)", open, false);
+        if (is_percentage_figure(candidate))
+            last = std::move(candidate);
+    }
+    return last;
+}
+
+bool holds_parentheses(const Text& chunk_text)
+{
+    return find_text(chunk_text, "(") != -1 && find_text(chunk_text, ")") != -1;
+}
+
+// The end of the chunk from its last "(" on, when it may still become a figure:
+// blanks and digits, perhaps the "%" too, and never longer than a figure can be.
+Text unfinished_figure(const Text& chunk)
+{
+    constexpr Text::size_type longest = 12;
+    const auto open = chunk.rfind('(');
+    if (open == Text::npos || chunk.size() - open > longest)
+        return Text();
+    Text tail = chunk.substr(open);
+    const auto end = tail.ends_with('%') ? tail.size() - 1 : tail.size();
+    return tail.find_first_not_of(" 0123456789", 1) < end ? Text() : tail;
+}
+
+// A figure beyond the 32-bit range lands at its top rather than being undefined.
 std::int32_t position_from_figure(const Text& figure)
 {
-    const double value = std::trunc(text_to_number(figure));
-    if (std::isnan(value))
-        return 0;
-    if (value >= std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (value <= std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
+    constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    const double value = text_to_number(figure);
+    return value >= highest ? highest : static_cast<std::int32_t>(value);
 }
 }  // namespace
 
@@ -42,9 +73,16 @@ Text text_between(const Text& text, const Text& start_marker, const Text& end_ma
 
 std::optional<progress_display> display_for_chunk(const Text& chunk)
 {
-    const Text chunk_text = bytes_to_text(replace_bytes(chunk, "\n", "\r\n"));
-    if (find_text(chunk_text, "(", 1, false) == -1 || find_text(chunk_text, ")", 1, false) == -1)
+    const Text chunk_text = bytes_to_text(chunk);
+    if (!holds_parentheses(chunk_text))
         return std::nullopt;
-    const Text figure = text_between(chunk_text, "(", "%)", 0, false);
+    const Text figure = last_percentage_figure(chunk_text);
     return progress_display{position_from_figure(figure), concat_text(figure, label_suffix)};
+}
+
+std::optional<progress_display> progress_reader::display_for(const Text& chunk)
+{
+    const Text joined = unfinished_figure_ + chunk;
+    unfinished_figure_ = unfinished_figure(joined);
+    return display_for_chunk(joined);
 }

@@ -19,6 +19,19 @@ struct progress_display {
     Text caption;
 };
 
-// What one chunk of output shows, or nothing when the display stays as it was.
-// Each chunk stands alone: a figure split between two reads is not shown.
+// What one chunk of output shows, or nothing when the display stays as it was
+// (the chunk lacks "(" or ")"). The bar and the label show the chunk's last
+// percentage figure, or 0 and " %" when it holds none; a remark in parentheses
+// never reaches either.
 std::optional<progress_display> display_for_chunk(const Text& chunk);
+
+// One tool run's output, chunk by chunk as it is read. A figure that two reads
+// cut apart is shown once its second part arrives: an unfinished figure at the
+// end of a chunk is put in front of the next one.
+class progress_reader {
+public:
+    std::optional<progress_display> display_for(const Text& chunk);
+
+private:
+    Text unfinished_figure_;
+};

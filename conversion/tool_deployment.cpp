@@ -26,7 +26,8 @@ std::optional<tool_paths> deploy_tools_in(const Text& directory)
         return std::nullopt;
     tool_paths tools{path_in_directory(directory, decoder_tool_name),
                      path_in_directory(directory, encoder_tool_name)};
-    if (deploy_tool(tools.decoder, decoder_tool_image) && deploy_tool(tools.encoder, encoder_tool_image))
+    if (deploy_tool(tools.decoder, decoder_tool_image) && deploy_tool(tools.encoder, encoder_tool_image)
+        && deploy_tool(path_in_directory(directory, encoder_licence_name), encoder_licence_text))
         return tools;
     return std::nullopt;
 }

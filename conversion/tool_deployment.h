@@ -14,7 +14,8 @@ struct tool_paths {
 // temporary file and a rename, so a failure never leaves a broken tool behind.
 bool deploy_tool(const Text& path, const ByteBlock& image);
 
-// Both tools into the first of the folders that takes them; nothing when none does.
+// Both tools, and LAME's licence beside the encoder, into the first of the
+// folders that takes them; nothing when none does.
 std::optional<tool_paths> deploy_tools_into(const Text& preferred_directory, const Text& fallback_directory);
 
 // The program's own folder first, the user's local application folder second.

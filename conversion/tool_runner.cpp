@@ -140,7 +140,7 @@ void tool_process::handle_chunk(const Text& chunk, progress_view* view)
 {
     if (listener_)
         listener_(chunk);
-    if (auto display = display_for_chunk(chunk); display && view != nullptr) {
+    if (auto display = progress_.display_for(chunk); display && view != nullptr) {
         view->show_progress_position(display->position);
         view->show_progress_caption(display->caption);
     }

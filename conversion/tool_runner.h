@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "conversion/conversion_view.h"
+#include "conversion/progress_display.h"
 
 struct tool_run {
     bool started = false;
@@ -43,6 +44,7 @@ private:
     void* thread_ = nullptr;
     void* read_end_ = nullptr;
     output_listener listener_;
+    progress_reader progress_;
 };
 
 // Starts the tool with exactly this path and command line in the folder that

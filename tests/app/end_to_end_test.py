@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """One voice file the whole way under Wine and Xvfb: typed into the path field,
-converted with "转换", and the MP3 beside it checked; a file that is no voice file
-is refused without leaving files behind.
+converted with "转换", and the MP3 beside it decoded again and compared with what
+the program's decoder makes of the voice file; a file that is no voice file is
+refused without leaving files behind. The native lame decodes the MP3s.
 
 usage: end_to_end_test.py <velmora.exe> <window_probe.exe> <work folder> [unittest arguments]
 The SILK reference material is found through $SILK_VECTORS; skips without it.
 Screenshots go to <work folder>/screenshots.
 """
+import array
 import glob
 import os
 import shutil
@@ -16,6 +18,8 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from listening import (LIKENESS_THRESHOLD, RATE, decoded_by_the_programs_decoder,  # noqa: E402
+                       encoded_by_native_lame, likeness)
 from velmora_gui import SessionTest, Velmora, windows_path  # noqa: E402
 
 PROGRAM, PROBE, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -23,32 +27,6 @@ VECTORS = os.environ.get("SILK_VECTORS", "")
 STREAMS = os.path.join(VECTORS, "vectors", "extra", "bitstream")
 STREAM = os.path.join(STREAMS, "wechat_24k_20ms.silk")
 SCREENSHOTS = os.path.join(WORK, "screenshots")
-
-MPEG2_LAYER3_RATES = {0: 22050, 1: 24000, 2: 16000}
-MONO = 3
-
-
-MPEG2_LAYER3_KBPS = [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160]
-
-
-def mp3_format(path):
-    """Sample rate, channel mode and length in seconds of an MPEG-2 Layer III file,
-    walking its frames (576 samples each)."""
-    with open(path, "rb") as mp3:
-        data = mp3.read()
-    position = data.find(b"\xff\xf3")  # MPEG-2, Layer III, no CRC
-    if position < 0:
-        raise AssertionError("no MPEG-2 Layer III frame in %s" % path)
-    rate = MPEG2_LAYER3_RATES[(data[position + 2] >> 2) & 3]
-    mode = data[position + 3] >> 6
-    frames = 0
-    while position + 4 <= len(data) and data[position] == 0xFF and data[position + 1] & 0xFE == 0xF2:
-        kbps = MPEG2_LAYER3_KBPS[data[position + 2] >> 4]
-        padding = (data[position + 2] >> 1) & 1
-        position += 72000 * kbps // rate + padding
-        frames += 1
-    return rate, mode, frames * 576 / rate
-
 
 def repeated_stream(packet_count):
     """The vector's packets over and over, for a conversion that lasts a while."""
@@ -116,22 +94,32 @@ class end_to_end(SessionTest):
     def assert_no_intermediate_files(self):
         self.assertEqual(temporary_leftovers(self.session), self.leftovers_before)
 
-    def test_a_voice_file_becomes_a_mono_24000_hz_mp3_as_long_as_its_samples(self):
+    def test_a_voice_file_becomes_an_mp3_that_sounds_like_its_samples(self):
         with open(STREAM, "rb") as stream:
             voice = self.put("msg.silk", stream.read())
         text = self.convert(voice, screenshot="end_to_end_running.png")
         self.close_message_box(screenshot="end_to_end_done.png")
         self.assertTrue(text.startswith("转换完成"), text)
         self.assertEqual(sorted(os.listdir(self.folder)), ["msg.mp3", "msg.silk"])
-        pcm = os.path.join(WORK, "reference.pcm")
-        decoder = os.path.join(WORK, "program folder", "z3oro.exe")
-        self.session.run(decoder, windows_path(voice), windows_path(pcm))
-        pcm_seconds = os.path.getsize(pcm) / 2 / 24000
-        rate, mode, seconds = mp3_format(os.path.join(self.folder, "msg.mp3"))
-        self.assertEqual(rate, 24000)
-        self.assertEqual(mode, MONO)
-        self.assertAlmostEqual(seconds, pcm_seconds, delta=pcm_seconds * 0.02)
         self.assert_no_intermediate_files()
+
+        reference = decoded_by_the_programs_decoder(self.session, os.path.join(WORK, "program folder"), voice,
+                                                    os.path.join(WORK, "reference.pcm"))
+        self.assertGreater(len(reference), RATE)
+        self.assertGreaterEqual(likeness(reference, os.path.join(self.folder, "msg.mp3")), LIKENESS_THRESHOLD)
+
+        # What the check stands for: MP3s that are no faithful copy fall below it.
+        silence = array.array("h", bytes(2 * len(reference)))
+        shifted = array.array("h", bytes(2 * RATE // 100)) + reference
+        mono_24k = ("-s", "24", "-m", "m")
+        for name, samples, rate_arguments in [
+                ("silent", silence, mono_24k),
+                ("10 ms late", shifted, mono_24k),
+                ("played at half speed", reference, ("-s", "12", "-m", "m", "--resample", "24")),
+                ("the old command line, -s 12000 without -m m", reference, ("-s", "12000"))]:
+            with self.subTest(name):
+                control = encoded_by_native_lame(samples, os.path.join(WORK, "control.mp3"), *rate_arguments)
+                self.assertLess(likeness(reference, control), LIKENESS_THRESHOLD)
 
     def test_a_file_that_is_no_voice_file_is_refused_up_front(self):
         other = self.put("talk.silk", b"#!AMR\n" + bytes(200))

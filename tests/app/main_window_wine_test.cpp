@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/main_window.h"
@@ -50,6 +51,14 @@ MSG key_down(HWND target, WPARAM key)
     message.message = WM_KEYDOWN;
     message.wParam = key;
     return message;
+}
+
+// What a menu entry is: command, state and text.
+std::tuple<UINT, UINT, std::wstring> menu_entry(HMENU menu, int position)
+{
+    wchar_t text[128] = L"";
+    GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
+    return {GetMenuItemID(menu, position), GetMenuState(menu, position, MF_BYPOSITION), text};
 }
 
 // Like the message loop, but leaves the quit request queued for the test to see.
@@ -177,6 +186,27 @@ TEST_F(main_window_test, controls_have_the_styles_of_the_design)
     EXPECT_EQ(font.lfHeight, -16);
     EXPECT_EQ(font.lfWeight, FW_BOLD);
     EXPECT_EQ(SendMessageA(edit, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(GetStockObject(DEFAULT_GUI_FONT)));
+}
+
+TEST_F(main_window_test, system_menu_keeps_the_systems_entries_and_ends_with_about)
+{
+    HWND plain = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
+                                 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    HMENU systems = GetSystemMenu(plain, FALSE);
+    HMENU ours = GetSystemMenu(window.handle(), FALSE);
+    const int count = GetMenuItemCount(systems);
+    ASSERT_GT(count, 0);
+    ASSERT_EQ(GetMenuItemCount(ours), count + 2);
+    for (int position = 0; position < count; ++position)
+        EXPECT_EQ(menu_entry(ours, position), menu_entry(systems, position)) << position;
+    EXPECT_NE(GetMenuState(ours, count, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+    const auto [command, state, text] = menu_entry(ours, count + 1);
+    EXPECT_EQ(text, L"关于 Velmora…");
+    EXPECT_EQ(state, 0u);
+    EXPECT_EQ(command & 0xF, 0u);  // the system's own bits of a system command
+    EXPECT_LT(command, 0xF000u);   // below the system's own commands
+    DestroyWindow(plain);
 }
 
 TEST_F(main_window_test, tab_cycles_the_focus_and_shift_tab_goes_back)

@@ -3,6 +3,7 @@ own, looks at its window through window_probe.exe and types with xdotool.
 
 Used by the window tests of this folder and of tests/conversion.
 """
+import filecmp
 import os
 import shlex
 import shutil
@@ -84,7 +85,8 @@ class Velmora:
         self.probe = probe
         os.makedirs(folder, exist_ok=True)
         self.program = os.path.join(folder, "velmora.exe")
-        shutil.copy(program, self.program)
+        if not os.path.isfile(self.program) or not filecmp.cmp(program, self.program, shallow=False):
+            shutil.copy(program, self.program)  # a folder made read-only already holds it
         self.process = subprocess.Popen([*launcher, session.wine, self.program], env=session.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if self.probe_run("caption").returncode != 0:

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Screenshots of the skinned program under Wine and Xvfb, and pixel checks on them:
-the main window, the open-file dialog of "选择" and the completion message box.
+the main window, the open-file dialog of "选择", the completion message box, and
+the system menu with the about box it opens.
 
 usage: visual_style_screens_test.py <velmora.exe> <window_probe.exe> <work folder>
                                     <screenshot folder> [unittest arguments]
@@ -118,6 +119,22 @@ class skinned_program(SessionTest):
         picture = self.shot("completion_message_box.png", "^系统提示")
         self.assertTrue(picture.runs(BUTTON_OUTLINE, 40), "no push button outline in the message box")
         self.app.text("close-dialog")
+
+    def test_about_box_from_the_system_menu_names_version_and_licences(self):
+        self.app.focus_window("Velmora")
+        self.app.key("alt+space")
+        time.sleep(0.5)
+        self.session.screenshot(os.path.join(SCREENSHOTS, "system_menu.png"))
+        self.app.key("Up", "Return")  # the last entry
+        self.app.wait_for_message_box(20)
+        text = self.app.text("message-text")
+        picture = self.shot("about_box.png", "^系统提示 {9}$")  # the program's usual title
+        self.assertTrue(picture.runs(BUTTON_OUTLINE, 40), "no push button outline in the about box")
+        self.app.text("close-dialog")
+        self.assertTrue(text.startswith("Velmora 1.2.0.0\r\n"), text)  # the version block's
+        for part in ("MIT", "LAME", "GNU LGPL", "LAME-LICENSE.txt", "https://sources.debian.org/src/lame/"):
+            self.assertIn(part, text)
+        self.assertTrue(text.endswith("】"), text)
 
 
 if __name__ == "__main__":

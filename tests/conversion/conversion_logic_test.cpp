@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "conversion/conversion_messages.h"
 #include "conversion/conversion_names.h"
 #include "conversion/progress_display.h"
@@ -69,6 +72,16 @@ TEST(messages, end_in_blanks_and_the_contact_note_under_one_title)
     }
 }
 
+TEST(messages, the_about_box_names_the_version_the_licences_and_where_lames_source_is)
+{
+    const Text text = about_message("1.2.0.0", "3.100-6");
+    EXPECT_TRUE(text.starts_with("Velmora 1.2.0.0\r\n")) << text;
+    for (const char* part : {"MIT 许可证", "LAME 3.100，\r\n以 GNU LGPL 发布", "LAME-LICENSE.txt", "lame 3.100-6",
+                             "https://sources.debian.org/src/lame/3.100-6/\r\n    【"})
+        EXPECT_NE(text.find(part), Text::npos) << part;
+    EXPECT_TRUE(text.ends_with("】"));
+}
+
 TEST(error_line_finder, keeps_the_first_error_line_even_when_split_between_reads)
 {
     error_line_finder finder;
@@ -110,7 +123,7 @@ struct chunk_case {
 
 class chunk_display : public testing::TestWithParam<chunk_case> {};
 
-TEST_P(chunk_display, shows_the_first_figure_of_the_chunk)
+TEST_P(chunk_display, shows_the_last_percentage_figure_of_the_chunk)
 {
     const auto& c = GetParam();
     const auto display = display_for_chunk(c.chunk);
@@ -130,20 +143,59 @@ INSTANTIATE_TEST_SUITE_P(
         chunk_case{"table_header", "    Frame          |  CPU time/estim | REAL time/estim | play/CPU |    ETA \n"
                                    "     0/5678   ( 0%)|", true, 0, " 0 %"},
         chunk_case{"version_line", "LAME 3.100 64bits (http://lame.sf.net)\n", true, 0, " %"},
-        chunk_case{"version_then_figure", "LAME 3.100 (x)\n( 3%)|", true, 0, "x)\r\n( 3 %"},
+        chunk_case{"version_then_figure", "LAME 3.100 64bits (http://lame.sf.net)\n( 3%)|", true, 3, " 3 %"},
+        chunk_case{"mode_line_then_figure", "MPEG-2 Layer III (12x)  32 kbps qval=3\n     0/127    ( 0%)|", true, 0,
+                   " 0 %"},
+        chunk_case{"mode_line_then_half_a_figure", "MPEG-2 Layer III (12x)  32 kbps qval=3\n     0/127    ( 0",
+                   true, 0, " %"},
+        chunk_case{"figure_then_remark", "(11%)| (12x)", true, 11, "11 %"},
+        chunk_case{"two_figures", "(11%)|(12%)|", true, 12, "12 %"},
+        chunk_case{"open_inside_a_remark", "(5 (7%)", true, 7, "7 %"},
         chunk_case{"decoder_timing", "Decoding Finished \n\nTime for decoding: 0.1 (2.1% of realtime)\n", true, 0,
                    " %"},
-        chunk_case{"decimal_figure", "(12.7%)", true, 12, "12.7 %"},
-        chunk_case{"letter_figure", "(abc%)", true, 0, "abc %"},
-        chunk_case{"negative_figure", "(-5%)", true, -5, "-5 %"},
+        chunk_case{"decimal", "(12.7%)", true, 0, " %"},
+        chunk_case{"letters", "(abc%)", true, 0, " %"},
+        chunk_case{"negative", "(-5%)", true, 0, " %"},
+        chunk_case{"blank_inside", "(4 2%)", true, 0, " %"},
+        chunk_case{"blank_after", "(42 %)", true, 0, " %"},
         chunk_case{"empty_figure", "(%)", true, 0, " %"},
-        chunk_case{"line_feed_inside", "(4\n2%)", true, 4, "4\r\n2 %"},
+        chunk_case{"only_blanks", "(  %)", true, 0, " %"},
+        chunk_case{"line_feed_inside", "(4\n2%)", true, 0, " %"},
+        chunk_case{"beyond_32_bits", "(99999999999%)", true, 2147483647, "99999999999 %"},
         chunk_case{"zero_byte_ends_text", Text("(9%) ", 5) + Text(1, '\0') + "(5%)", true, 9, "9 %"},
         chunk_case{"zero_byte_before_close", Text("(9", 2) + Text(1, '\0') + "%)", false, 0, ""},
-        chunk_case{"two_figures", "(11%)|(12%)|", true, 11, "11 %"},
+        chunk_case{"tail_and_head_of_two_figures", "%)|  0:01/  0:02|\r   200/5678   (", true, 0, " %"},
         chunk_case{"open_only", "  1234/5678  (4", false, 0, ""},
         chunk_case{"close_only", "2%)|  0:01/  0:02|", false, 0, ""},
         chunk_case{"decoder_counter", "\rPackets decoded:              150", false, 0, ""},
         chunk_case{"empty", "", false, 0, ""}),
     [](const testing::TestParamInfo<chunk_case>& info) { return info.param.name; });
+
+TEST(progress_reader, joins_a_figure_that_two_reads_cut_apart_and_nothing_else)
+{
+    struct reads_case {
+        std::vector<Text> chunks;
+        std::optional<std::int32_t> position;  // of the last read's display
+        Text caption;
+    };
+    for (const auto& [chunks, position, caption] : std::vector<reads_case>{
+             {{"  1234/5678  (4", "2%)|  0:01/  0:02|"}, 42, "42 %"},
+             {{"   100/5678   ( 7", "%)|"}, 7, " 7 %"},
+             {{"(", "1", "0", "0", "%", ")|"}, 100, "100 %"},
+             {{"(5%)|  (1", "2x)"}, 0, " %"},
+             {{"LAME 3.100 64bits (http://lame.sf.", "net)"}, std::nullopt, ""},
+             {{Text("(4\0", 3), "2%)|"}, std::nullopt, ""},
+             {{"(42%)|", "(4"}, std::nullopt, ""},
+         }) {
+        progress_reader reader;
+        std::optional<progress_display> last;
+        for (const Text& chunk : chunks)
+            last = reader.display_for(chunk);
+        ASSERT_EQ(last.has_value(), position.has_value()) << chunks.front();
+        if (last) {
+            EXPECT_EQ(last->position, *position) << chunks.front();
+            EXPECT_EQ(last->caption, caption) << chunks.front();
+        }
+    }
+}
 }  // namespace

@@ -95,6 +95,21 @@ TEST_F(tool_deployment, refuses_an_empty_image_and_a_folder_it_cannot_write)
     EXPECT_FALSE(deploy_tool(path_in_directory(path("missing folder"), decoder_tool_name), image));
 }
 
+TEST_F(tool_deployment, puts_lames_licence_beside_the_encoder)
+{
+    if (decoder_tool_image.empty() || encoder_tool_image.empty())
+        GTEST_SKIP() << "this build carries no tool images";
+    const auto tools = deploy_tools_into(folder, Text());
+    ASSERT_TRUE(tools.has_value());
+    EXPECT_EQ(directory_of(tools->encoder), folder);
+    EXPECT_TRUE(file_holds(path(encoder_licence_name), encoder_licence_text));
+    EXPECT_EQ(files_in_folder(), 3);
+    // The notice that names LAME's source, then the licence, both for Notepad.
+    EXPECT_TRUE(encoder_licence_text.starts_with("v3vid.exe is LAME\r\n"));
+    EXPECT_NE(encoder_licence_text.find("\r\n\t\t  GNU LIBRARY GENERAL PUBLIC LICENSE\r\n"), Text::npos);
+    EXPECT_EQ(replace_bytes(encoder_licence_text, "\r\n").find('\n'), Text::npos);
+}
+
 TEST_F(tool_deployment, falls_back_to_the_local_folder_when_the_preferred_one_refuses)
 {
     if (decoder_tool_image.empty() || encoder_tool_image.empty())
@@ -105,6 +120,7 @@ TEST_F(tool_deployment, falls_back_to_the_local_folder_when_the_preferred_one_re
     EXPECT_EQ(tools->decoder, path_in_directory(fallback, decoder_tool_name));
     EXPECT_TRUE(file_holds(tools->decoder, decoder_tool_image));
     EXPECT_TRUE(file_holds(tools->encoder, encoder_tool_image));
+    delete_file(path_in_directory(fallback, encoder_licence_name));
     delete_file(tools->decoder);
     delete_file(tools->encoder);
     RemoveDirectoryA(fallback.c_str());
@@ -137,14 +153,18 @@ TEST(tool_failure_reason, names_the_tools_error_line_else_the_tool_and_how_it_en
     tool_run not_started;
     tool_run failed;
     failed.started = true;
-    failed.exit_status = 3;
+    failed.exit_status = 7;
+    tool_run crashed;
+    crashed.started = true;
+    crashed.exit_status = 0xC0000005;  // an access violation
     tool_run succeeded;
     succeeded.started = true;
 
-    EXPECT_EQ(tool_failure_reason(not_started, decoder_tool_name), tool_not_started_reason(decoder_tool_name));
+    EXPECT_EQ(tool_failure_reason(not_started, decoder_tool_name), "z3oro.exe 无法启动");
     EXPECT_EQ(tool_failure_reason(succeeded, decoder_tool_name, "Error: no such file"), "Error: no such file");
-    EXPECT_EQ(tool_failure_reason(failed, encoder_tool_name), tool_exit_status_reason(encoder_tool_name, 3));
-    EXPECT_NE(tool_exit_status_reason(encoder_tool_name, 3).find("3"), Text::npos);
+    EXPECT_EQ(tool_failure_reason(failed, decoder_tool_name, "Error: no such file"), "Error: no such file");
+    EXPECT_EQ(tool_failure_reason(failed, encoder_tool_name), "v3vid.exe 出错，退出状态 7");
+    EXPECT_EQ(tool_failure_reason(crashed, encoder_tool_name), "v3vid.exe 出错，退出状态 3221225477");
     EXPECT_EQ(tool_failure_reason(succeeded, encoder_tool_name), "");
 }
 }  // namespace

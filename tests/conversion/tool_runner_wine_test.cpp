@@ -10,6 +10,10 @@
 #include "conversion/file_operations.h"
 #include "conversion/tool_runner.h"
 
+#include "conversion/tool_deployment.h"
+#include "tests/conversion/encoder_progress.h"
+#include "tool_images/tool_images.h"
+
 namespace {
 Text scripted_tool()
 {
@@ -61,11 +65,33 @@ TEST_F(tool_runner, shows_each_figure_as_it_arrives_and_keeps_the_last_one)
     EXPECT_EQ(window.progress_caption(), "42 %");
 }
 
-TEST_F(tool_runner, never_joins_a_figure_split_between_two_reads)
+TEST_F(tool_runner, joins_a_figure_split_between_two_reads)
 {
     run({"out:( 5%)|", "sleep:100", "out:  (4", "sleep:100", "out:2%)|"});
-    EXPECT_EQ(window.progress_position(), 5);
-    EXPECT_EQ(window.progress_caption(), " 5 %");
+    EXPECT_EQ(window.progress_position(), 42);
+    EXPECT_EQ(window.progress_caption(), "42 %");
+}
+
+// The encoder the program carries, run as the program runs it; then what it
+// printed, in reads of every size.
+TEST_F(tool_runner, shows_the_carried_encoders_progress_truthfully)
+{
+    const Text encoder = path_in_directory(run_directory(), "carried_v3vid.exe");
+    const Text pcm = new_temporary_file();
+    const Text mp3 = new_temporary_file();
+    ASSERT_TRUE(deploy_tool(encoder, encoder_tool_image));
+    ASSERT_TRUE(write_file(pcm, tone_pcm(60)));
+
+    Text output;
+    const tool_run result = run_tool_with_progress(encoder, encoder_command_line(encoder, pcm, mp3), window,
+                                                   [&](const Text& chunk) { output += chunk; });
+    for (const Text& file : {encoder, pcm, mp3})
+        delete_file(file);
+
+    EXPECT_EQ(result.exit_status, 0u) << output;
+    EXPECT_EQ(window.progress_position(), 100);
+    EXPECT_EQ(window.progress_caption(), "100 %");
+    expect_truthful_progress_at_every_read_size(output);
 }
 
 TEST_F(tool_runner, standard_error_counts_like_standard_output)

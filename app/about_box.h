@@ -1,0 +1,11 @@
+#pragma once
+// "关于 Velmora…" in the window's system menu, and the box it opens: the version,
+// the licence, and the LAME the program carries with where its source is.
+#include <windows.h>
+
+// Appends the entry, after a separator, to the system menu; the entries the
+// system put there stay as they are.
+void add_about_entry(HWND window);
+
+// Shows the box when the system command is the entry's; false for any other.
+bool show_about_box_for(WPARAM system_command);
