@@ -48,6 +48,8 @@ int find_text_last(TextArg text, TextArg needle, bool ignore_case = false);
 Text replace_text(TextArg text, TextArg find, TextArg replacement, bool case_sensitive = true,
                   std::optional<int> start_position = std::nullopt, std::optional<int> count = std::nullopt);
 double text_to_number(TextArg text);
+// An ASCII capital becomes its small letter; every other byte stays as it is.
+char fold_ascii_case(char byte);
 
 ByteBlock blank_bytes(int count);
 ByteBlock bytes_left(const ByteBlock& block, int count);

@@ -86,11 +86,11 @@ class Velmora:
         return self.session.run(self.probe, *arguments)
 
     def text(self, *arguments):
-        """What the probe prints, decoded from the program's code page."""
+        """What the probe prints (UTF-8, whatever the system's code page)."""
         result = self.probe_run(*arguments)
         if result.returncode != 0:
             raise AssertionError("window_probe %s failed (%d)" % (" ".join(arguments), result.returncode))
-        return result.stdout.decode("gbk")
+        return result.stdout.decode("utf-8")
 
     def edit_text(self):
         return self.text("edit-text")
