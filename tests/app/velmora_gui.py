@@ -3,6 +3,7 @@ own, looks at its window through window_probe.exe and types with xdotool.
 
 Used by the window tests of this folder and of tests/conversion.
 """
+import filecmp
 import os
 import shutil
 import subprocess
@@ -76,7 +77,8 @@ class Velmora:
         self.probe = probe
         os.makedirs(folder, exist_ok=True)
         self.program = os.path.join(folder, "velmora.exe")
-        shutil.copy(program, self.program)
+        if not os.path.isfile(self.program) or not filecmp.cmp(program, self.program, shallow=False):
+            shutil.copy(program, self.program)  # a folder made read-only already holds it
         self.process = subprocess.Popen([*launcher, session.wine, self.program], env=session.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if self.probe_run("caption").returncode != 0:
@@ -98,11 +100,11 @@ class Velmora:
     def click(self, caption):
         self.text("click", caption)
 
-    def type_into_edit_box(self, text):
+    def type_into_edit_box(self, text, delay=15):
         self.focus_window("Velmora")
         self.text("focus-edit")
         self.key("End", "shift+Home")
-        self.type_keys(text)
+        self.type_keys(text, delay)
         self.wait_until(lambda: self.edit_text() == text, what="the typed text %r" % text)
 
     def wait_for_message_box(self, seconds):
@@ -122,8 +124,10 @@ class Velmora:
         self.session.xdotool("windowfocus", "--sync", found[-1])
         return found[-1]
 
-    def type_keys(self, text):
-        self.session.xdotool("type", "--delay", "15", text)
+    def type_keys(self, text, delay=15):
+        """Types text; characters without a key of their own need more time (delay in ms),
+        since xdotool lends them a key and Wine has to see that mapping first."""
+        self.session.xdotool("type", "--delay", str(delay), text)
 
     def key(self, *keys):
         self.session.xdotool("key", "--delay", "50", *keys)

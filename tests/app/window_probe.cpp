@@ -6,10 +6,12 @@
 //   window_probe focus-edit           puts the caret into the path field
 //   window_probe drop PATH...         drops the files on the window, as Explorer does
 //   window_probe dialog-file-name     prints the file-name field of the open-file dialog
+//   window_probe dialog-choose PATH   writes PATH into that field and presses Open
 //   window_probe message-text         prints the text of the message box
 //   window_probe message-title        prints the title of the message box
 //   window_probe close-dialog         cancels the dialog or closes the message box
 //   window_probe close                closes the window, as its close box does
+//   window_probe environment NAME     prints the variable as a program started now sees it
 //
 // The dialog and message box commands wait up to ten seconds (none with a last
 // argument --no-wait) for such a window of the program's thread: a dialog of
@@ -160,6 +162,12 @@ int probe(const std::vector<std::string>& argv)
     const int argc = static_cast<int>(argv.size());
     if (argc < 2)
         return 2;
+    if (argv[1] == "environment" && argc == 3) {
+        wchar_t value[32768];
+        const DWORD length = GetEnvironmentVariableW(wide(argv[2]).c_str(), value, 32768);
+        print(utf8(std::wstring(value, length < 32768 ? length : 0)));
+        return length == 0 ? 1 : 0;
+    }
     HWND window = main_window();
     if (window == nullptr)
         return 1;
@@ -182,6 +190,12 @@ int probe(const std::vector<std::string>& argv)
             return 1;
         // Posted: the click's handler may open a modal dialog and not return for long.
         PostMessageW(button, BM_CLICK, 0, 0);
+    } else if (command == "dialog-choose" && argc == 3) {
+        HWND dialog = dialog_of(window, 200);
+        if (dialog == nullptr)
+            return 1;
+        SendMessageW(file_name_field(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(argv[2]).c_str()));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     } else if (command == "dialog-file-name" || command == "message-text" || command == "message-title"
                || command == "close-dialog") {
         const bool wait = !(argc == 3 && argv[2] == "--no-wait");

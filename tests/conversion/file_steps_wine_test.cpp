@@ -174,22 +174,4 @@ TEST(tool_failure_reason, names_the_tools_error_line_else_the_tool_and_how_it_en
     EXPECT_NE(tool_exit_status_reason(encoder_tool_name, 3).find("3"), Text::npos);
     EXPECT_EQ(tool_failure_reason(succeeded, encoder_tool_name), "");
 }
-
-using file_operations = scratch_folder;
-
-TEST_F(file_operations, work_on_names_outside_every_code_page)
-{
-    const Text name = path("😀 ơư ß.silk");
-    ASSERT_TRUE(write_file(name, "\x02#!SILK_V3"));
-    EXPECT_TRUE(file_exists(name));
-    EXPECT_EQ(file_size(name), 10);
-    EXPECT_EQ(read_file_head(name, 4), "\x02#!S");
-    const Text temporary = new_temporary_file(folder);
-    ASSERT_EQ(directory_of(temporary), folder);
-    EXPECT_TRUE(replace_file(temporary, path("음성.mp3")));
-    EXPECT_TRUE(file_exists(path("음성.mp3")));
-    EXPECT_FALSE(file_exists(temporary));
-    EXPECT_TRUE(delete_file(name));
-    EXPECT_EQ(files_in_folder(), 1);
-}
 }  // namespace
