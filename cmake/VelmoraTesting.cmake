@@ -3,58 +3,75 @@ include_guard(GLOBAL)
 
 set(VELMORA_WINE "")
 set(VELMORA_RUNS_WINDOWS_TESTS OFF)
-set(VELMORA_TESTS ON)
+# The system locales a Windows test can run under: a Chinese system (code page
+# 936) first, the one every test runs under, and an English one (1252).
+set(VELMORA_LOCALES zh_CN en_US)
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
+  set(VELMORA_RUNS_WINDOWS_TESTS ON)
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-    # Only 64-bit Wine exists here (this kernel runs no 32-bit code), so the
-    # 64-bit tree is the one whose tests run.
-    set(VELMORA_RUNS_WINDOWS_TESTS ON)
-    set(VELMORA_WINE_SESSION "${CMAKE_BINARY_DIR}/wine-session")
-    set(VELMORA_WINE "${CMAKE_BINARY_DIR}/wine-run")
-    file(WRITE "${VELMORA_WINE}"
-      "#!/bin/sh\nexec \"${CMAKE_SOURCE_DIR}/tests/wine/wine-run\" \"${VELMORA_WINE_SESSION}\" \"$@\"\n")
-    file(CHMOD "${VELMORA_WINE}" PERMISSIONS
+    set(VELMORA_WINE_ARCH win64)
+  else()
+    set(VELMORA_WINE_ARCH win32)
+  endif()
+  # One session (display, prefix) per locale, and a command prefix that runs a
+  # program in it.
+  foreach(locale IN LISTS VELMORA_LOCALES)
+    set(VELMORA_WINE_SESSION_${locale} "${CMAKE_BINARY_DIR}/wine-session/${locale}")
+    set(VELMORA_WINE_${locale} "${CMAKE_BINARY_DIR}/wine-run-${locale}")
+    file(WRITE "${VELMORA_WINE_${locale}}"
+      "#!/bin/sh\nVELMORA_WINE_ARCH=${VELMORA_WINE_ARCH} VELMORA_LOCALE=${locale} exec \"${CMAKE_SOURCE_DIR}/tests/wine/wine-run\" \"${VELMORA_WINE_SESSION_${locale}}\" \"$@\"\n")
+    file(CHMOD "${VELMORA_WINE_${locale}}" PERMISSIONS
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${VELMORA_WINE}")
-  else()
-    set(VELMORA_TESTS OFF)
-  endif()
+  endforeach()
+  # In a velmora_add_wine_test command: the command prefix of that test's locale.
+  set(VELMORA_WINE_ANY_LOCALE "${CMAKE_BINARY_DIR}/wine-run-@LOCALE@")
+  set(VELMORA_WINE_SESSION "${VELMORA_WINE_SESSION_zh_CN}")
+  set(VELMORA_WINE "${VELMORA_WINE_zh_CN}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${VELMORA_WINE}")
 endif()
 
-if(VELMORA_TESTS)
-  if(CMAKE_CROSSCOMPILING)
-    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-    set(VELMORA_GOOGLETEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources for cross builds")
-    add_subdirectory("${VELMORA_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
-    if(NOT TARGET GTest::gtest_main)
-      add_library(GTest::gtest ALIAS gtest)
-      add_library(GTest::gtest_main ALIAS gtest_main)
-    endif()
-  else()
-    find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(VELMORA_GOOGLETEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources for cross builds")
+  add_subdirectory("${VELMORA_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+  if(NOT TARGET GTest::gtest_main)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
-  include(GoogleTest)
+else()
+  find_package(GTest REQUIRED)
 endif()
+include(GoogleTest)
 
-# The ctest fixture that brings up Xvfb and the Wine prefix for this tree and
-# takes them down after the last test that needs them; added once, here in the
-# top directory, and required by name from any other.
+# The ctest fixtures that bring up Xvfb and the Wine prefix of one locale for
+# this tree and take them down after the last test that needs them; added once,
+# here in the top directory, and required by name from any other.
 if(VELMORA_RUNS_WINDOWS_TESTS)
   set(_velmora_session "${CMAKE_SOURCE_DIR}/tests/wine/session")
-  add_test(NAME velmora_wine_session_start COMMAND "${_velmora_session}" start "${VELMORA_WINE_SESSION}")
-  add_test(NAME velmora_wine_session_stop COMMAND "${_velmora_session}" stop "${VELMORA_WINE_SESSION}")
-  set_tests_properties(velmora_wine_session_start PROPERTIES
-    FIXTURES_SETUP velmora_wine TIMEOUT 600 LABELS wine)
-  set_tests_properties(velmora_wine_session_stop PROPERTIES
-    FIXTURES_CLEANUP velmora_wine TIMEOUT 120 LABELS wine)
+  foreach(locale IN LISTS VELMORA_LOCALES)
+    set(_env ${CMAKE_COMMAND} -E env VELMORA_WINE_ARCH=${VELMORA_WINE_ARCH} VELMORA_LOCALE=${locale})
+    add_test(NAME velmora_wine_session_start_${locale}
+             COMMAND ${_env} "${_velmora_session}" start "${VELMORA_WINE_SESSION_${locale}}")
+    add_test(NAME velmora_wine_session_stop_${locale}
+             COMMAND ${_env} "${_velmora_session}" stop "${VELMORA_WINE_SESSION_${locale}}")
+    set_tests_properties(velmora_wine_session_start_${locale} PROPERTIES
+      FIXTURES_SETUP velmora_wine_${locale} TIMEOUT 600 LABELS wine)
+    set_tests_properties(velmora_wine_session_stop_${locale} PROPERTIES
+      FIXTURES_CLEANUP velmora_wine_${locale} TIMEOUT 120 LABELS wine)
+  endforeach()
 endif()
 
 # velmora_add_wine_test(NAME <name> COMMAND <cmd...> [WORKING_DIRECTORY <dir>]
-#                       [TIMEOUT <s>] [GUI])
+#                       [TIMEOUT <s>] [GUI] [LOCALES <locale>...]
+#                       [EXPECT_FAIL_IN <locale>...])
+# One test per locale (default: zh_CN only): <name> for zh_CN, <name>.<locale>
+# for the others. "@LOCALE@" in the command becomes the locale, so that the
+# copies keep their files apart. A copy named in EXPECT_FAIL_IN passes only
+# while it fails: for a known fault whose mending will turn it on.
 function(velmora_add_wine_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "GUI" "NAME;WORKING_DIRECTORY;TIMEOUT" "COMMAND")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "GUI" "NAME;WORKING_DIRECTORY;TIMEOUT" "COMMAND;LOCALES;EXPECT_FAIL_IN")
   if(NOT VELMORA_RUNS_WINDOWS_TESTS)
     return()
   endif()
@@ -64,29 +81,59 @@ function(velmora_add_wine_test)
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 300)
   endif()
-  add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND} WORKING_DIRECTORY "${arg_WORKING_DIRECTORY}")
-  set_tests_properties(${arg_NAME} PROPERTIES
-    FIXTURES_REQUIRED velmora_wine
-    TIMEOUT ${arg_TIMEOUT}
-    LABELS wine
-    ENVIRONMENT "VELMORA_WINE=${VELMORA_WINE};VELMORA_WINE_SESSION=${VELMORA_WINE_SESSION}")
-  if(arg_GUI)
-    # Windows on one shared display would steal each other's focus.
-    set_tests_properties(${arg_NAME} PROPERTIES RESOURCE_LOCK velmora_display)
+  if(NOT arg_LOCALES)
+    set(arg_LOCALES zh_CN)
   endif()
+  foreach(locale IN LISTS arg_LOCALES)
+    if(NOT locale IN_LIST VELMORA_LOCALES)
+      message(FATAL_ERROR "${arg_NAME}: unknown locale ${locale} (${VELMORA_LOCALES})")
+    endif()
+    set(name ${arg_NAME})
+    if(NOT locale STREQUAL "zh_CN")
+      set(name ${arg_NAME}.${locale})
+    endif()
+    set(command ${arg_COMMAND})
+    list(TRANSFORM command REPLACE "@LOCALE@" "${locale}")
+    # A Windows executable target runs in this locale's session, not through the emulator.
+    list(GET command 0 program)
+    if(TARGET ${program})
+      get_target_property(type ${program} TYPE)
+      get_target_property(imported ${program} IMPORTED)
+      if(type STREQUAL "EXECUTABLE" AND NOT imported)
+        list(POP_FRONT command)
+        list(PREPEND command "${VELMORA_WINE_${locale}}" "$<TARGET_FILE:${program}>")
+      endif()
+    endif()
+    add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY "${arg_WORKING_DIRECTORY}")
+    set_tests_properties(${name} PROPERTIES
+      FIXTURES_REQUIRED velmora_wine_${locale}
+      TIMEOUT ${arg_TIMEOUT}
+      LABELS "wine;${locale}"
+      ENVIRONMENT "VELMORA_WINE=${VELMORA_WINE_${locale}};VELMORA_WINE_SESSION=${VELMORA_WINE_SESSION_${locale}};VELMORA_LOCALE=${locale}")
+    if(locale IN_LIST arg_EXPECT_FAIL_IN)
+      set_tests_properties(${name} PROPERTIES WILL_FAIL ON)
+    endif()
+    if(arg_GUI)
+      # Windows on one shared display would steal each other's focus; each
+      # locale has a display of its own, yet both share the machine's two cores.
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK velmora_display)
+    endif()
+  endforeach()
 endfunction()
 
-# velmora_add_gtest(<target> [GUI]): registers a GoogleTest executable.
-# Natively every test case becomes a ctest test; a Windows executable runs
-# whole, under Wine, as one ctest test named after the target.
+# velmora_add_gtest(<target> [GUI] [LOCALES <locale>...] [EXPECT_FAIL_IN <locale>...])
+# registers a GoogleTest executable. Natively every test case becomes a ctest
+# test; a Windows executable runs whole, under Wine, as one ctest test per
+# locale named after the target.
 function(velmora_add_gtest target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "GUI" "" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "GUI" "" "LOCALES;EXPECT_FAIL_IN")
   if(CMAKE_CROSSCOMPILING)
     set(gui)
     if(arg_GUI)
       set(gui GUI)
     endif()
-    velmora_add_wine_test(NAME ${target} COMMAND ${target} ${gui})
+    velmora_add_wine_test(NAME ${target} COMMAND ${target} ${gui}
+                          LOCALES ${arg_LOCALES} EXPECT_FAIL_IN ${arg_EXPECT_FAIL_IN})
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
   endif()

@@ -5,6 +5,7 @@ Used by the window tests of this folder and of tests/conversion.
 """
 import filecmp
 import os
+import shlex
 import shutil
 import subprocess
 import time
@@ -21,20 +22,27 @@ def windows_path(path):
 
 class Session:
     """A Wine prefix and an X display for one test script; start=False joins one
-    that runs already."""
+    that runs already. arch (win32, win64) and locale (zh_CN, en_US) choose the
+    prefix a new session makes; by default $VELMORA_WINE_ARCH and $VELMORA_LOCALE."""
 
-    def __init__(self, folder, start=True):
+    def __init__(self, folder, start=True, arch=None, locale=None):
         self.folder = folder
         if start:
             display = os.environ.get("VELMORA_DISPLAY")  # a display of one's own instead of a new Xvfb
+            settings = dict(os.environ)
+            if arch:
+                settings["VELMORA_WINE_ARCH"] = arch
+            if locale:
+                settings["VELMORA_LOCALE"] = locale
             subprocess.run([SESSION, "start", folder] + (["--display", display] if display else []), check=True,
-                           stdout=subprocess.DEVNULL)
+                           stdout=subprocess.DEVNULL, env=settings)
         env_line = subprocess.run([SESSION, "env", folder], check=True, capture_output=True, text=True).stdout
         self.env = dict(os.environ)
-        for assignment in env_line.replace("export ", "").split():
+        for assignment in shlex.split(env_line.replace("export ", "", 1)):
             name, _, value = assignment.partition("=")
-            self.env[name] = value.strip("'\"")
-        self.wine = os.environ.get("VELMORA_WINE64", "/usr/lib/wine/wine64")
+            self.env[name] = value
+        # The session's loader: 32-bit or 64-bit, as the session was made.
+        self.wine = self.env["VELMORA_WINE_LOADER"]
 
     def stop(self):
         subprocess.run([SESSION, "stop", self.folder], stdout=subprocess.DEVNULL)

@@ -163,21 +163,27 @@ TEST_F(VisualStyle, TakesOverOnlyTheListedClasses)
         EXPECT_NE(procedure_of(field), procedure_of(restyled_edit));
 }
 
+// A subclass another program puts on top of ours; it counts what passes through.
+WNDPROC below_other_subclass = nullptr;
+int messages_seen_by_other_subclass = 0;
+
+LRESULT CALLBACK other_subclass(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    ++messages_seen_by_other_subclass;
+    return CallWindowProcA(below_other_subclass, window, message, wparam, lparam);
+}
+
 TEST_F(VisualStyle, ASubclassPutOnTopLaterSurvivesSwitchingOff)
 {
-    static WNDPROC below = nullptr;
-    static int messages_seen = 0;
+    WNDPROC& below = below_other_subclass;
+    int& messages_seen = messages_seen_by_other_subclass;
     HWND button = child("BUTTON", BS_PUSHBUTTON, 10, 10, 71, 24);
     ASSERT_EQ(set_visual_style(2), 1);
-    auto on_top = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
-        ++messages_seen;
-        return CallWindowProcA(below, window, message, wparam, lparam);
-    };
     below = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(static_cast<WNDPROC>(on_top))));
+        SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(other_subclass)));
 
     set_visual_style(0);
-    EXPECT_EQ(procedure_of(button), reinterpret_cast<LONG_PTR>(static_cast<WNDPROC>(on_top)));
+    EXPECT_EQ(procedure_of(button), reinterpret_cast<LONG_PTR>(other_subclass));
     messages_seen = 0;
     SetWindowTextA(button, "still works");
     char text[32]{};
@@ -327,20 +333,20 @@ TEST_F(VisualStyle, ProgressBarAndLabelsKeepTheirLookAndSwitchingOffRestoresTheC
 
 // --- Windows the system makes on this thread ---------------------------------
 
+BOOL CALLBACK keep_visible_dialog(HWND window, LPARAM result)
+{
+    char name[16]{};
+    GetClassNameA(window, name, sizeof name);
+    if (std::string(name) != "#32770" || !IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+}
+
 HWND dialog_of_this_thread()
 {
     HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM result) -> BOOL {
-            char name[16]{};
-            GetClassNameA(window, name, sizeof name);
-            if (std::string(name) != "#32770" || !IsWindowVisible(window))
-                return TRUE;
-            *reinterpret_cast<HWND*>(result) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), keep_visible_dialog, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 

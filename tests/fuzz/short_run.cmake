@@ -1,4 +1,5 @@
-# One minute of fuzzing from the reference streams, after replaying every kept crash input.
+# A bounded fuzzing run from the reference streams, after replaying every kept crash input.
+# A new failing input is printed in base64 with the line that keeps it as a regression case.
 file(GLOB regressions "${REGRESSIONS}/*")
 if(regressions)
   execute_process(COMMAND ${FUZZER} ${regressions} RESULT_VARIABLE status)
@@ -19,9 +20,23 @@ else()
   message(STATUS "no reference streams under ${VECTORS}; fuzzing from nothing")
   file(MAKE_DIRECTORY "${WORK}/seeds")
 endif()
-execute_process(COMMAND ${FUZZER} -max_total_time=60 -max_len=8192 -timeout=20
+# The kept crash inputs seed the run too: their neighbourhood is where faults were.
+if(regressions)
+  file(COPY ${regressions} DESTINATION "${WORK}/seeds")
+endif()
+if(NOT SECONDS)
+  set(SECONDS 60)
+endif()
+execute_process(COMMAND ${FUZZER} -max_total_time=${SECONDS} -max_len=8192 -timeout=20
                         -artifact_prefix=${WORK}/ ${WORK}/corpus ${WORK}/seeds
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
+  file(GLOB found "${WORK}/crash-*" "${WORK}/leak-*" "${WORK}/timeout-*" "${WORK}/oom-*")
+  foreach(input IN LISTS found)
+    get_filename_component(name "${input}" NAME)
+    execute_process(COMMAND base64 -w0 "${input}" OUTPUT_VARIABLE encoded)
+    message("failing input ${input}; keep it with:\n"
+            "  echo '${encoded}' | base64 -d > tests/silk/regressions/${name}")
+  endforeach()
   message(FATAL_ERROR "the fuzzer found a failing input; it is kept in ${WORK}")
 endif()
