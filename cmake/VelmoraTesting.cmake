@@ -94,14 +94,20 @@ function(velmora_add_wine_test)
     endif()
     set(command ${arg_COMMAND})
     list(TRANSFORM command REPLACE "@LOCALE@" "${locale}")
-    # A Windows executable target runs in this locale's session, not through the emulator.
+    # A Windows executable target runs in this locale's session. Any executable
+    # target is named by its file: add_test would run a target, an imported one
+    # (Python3::Interpreter) too, through the emulator of the zh_CN session, which
+    # loses the program's exit status and its locale.
     list(GET command 0 program)
     if(TARGET ${program})
       get_target_property(type ${program} TYPE)
       get_target_property(imported ${program} IMPORTED)
-      if(type STREQUAL "EXECUTABLE" AND NOT imported)
+      if(type STREQUAL "EXECUTABLE")
         list(POP_FRONT command)
-        list(PREPEND command "${VELMORA_WINE_${locale}}" "$<TARGET_FILE:${program}>")
+        list(PREPEND command "$<TARGET_FILE:${program}>")
+        if(NOT imported)
+          list(PREPEND command "${VELMORA_WINE_${locale}}")
+        endif()
       endif()
     endif()
     add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY "${arg_WORKING_DIRECTORY}")

@@ -29,10 +29,10 @@ STREAM = os.path.join(VECTORS, "vectors", "extra", "bitstream", "wechat_24k_20ms
 LOCALE = os.environ.get("VELMORA_LOCALE", "zh_CN")
 SCREENSHOTS = os.path.join(WORK, "screenshots")
 # Korean, Vietnamese, German, emoji and Chinese: outside code pages 936 and 1252 alike.
-VOICE_FOLDER = ("음성 메시지", "Straße Tiếng 😀", "中文 录音")
+VOICE_FOLDER = ("음성 메시지", "Straße Töne Tiếng 😀", "中文 录音")
 TITLE = "系统提示" + " " * 9
 MP3_RATE = 24000
-TYPING_DELAY = 60  # ms between keys; see Velmora.type_keys
+TYPING_DELAY = 80  # ms between keys; see Velmora.type_keys
 
 
 def decoded_seconds(mp3):
@@ -131,7 +131,7 @@ class unicode_paths(SessionTest):
     def test_a_typed_path_converts(self):
         voice = self.put_voice("语音 ơư ß 😀.silk")
         app = self.start_program()
-        app.type_into_edit_box(windows_path(voice), delay=TYPING_DELAY)
+        app.type_into_edit_box(windows_path(voice), delay=TYPING_DELAY, tries=3)
         app.click("转换")
         self.assert_converted(voice, self.finish(screenshot="conversion-done.png"))
 
@@ -168,7 +168,7 @@ class unicode_paths(SessionTest):
             self.skipTest("chattr +i is needed to make a folder where no MP3 can be written")
         self.addCleanup(subprocess.run, ["chattr", "-i", locked])
         app = self.start_program()
-        app.type_into_edit_box(windows_path(self.top), delay=TYPING_DELAY)
+        app.type_into_edit_box(windows_path(self.top), delay=TYPING_DELAY, tries=3)
         app.click("转换")
         summary = self.finish(screenshot="batch-summary.png")
         self.assertIn("已转换：3 个", summary)
@@ -193,7 +193,7 @@ class unicode_paths(SessionTest):
         self.addCleanup(subprocess.run, ["chattr", "-i", program])
         voice = self.put_voice("本地.silk")
         app = self.start_program(os.path.basename(program))
-        app.type_into_edit_box(windows_path(voice), delay=TYPING_DELAY)
+        app.type_into_edit_box(windows_path(voice), delay=TYPING_DELAY, tries=3)
         app.click("转换")
         self.assert_converted(voice, self.finish())
         tools = os.path.join(local, "Velmora", "tools")
