@@ -1,5 +1,6 @@
 #pragma once
-// Converts the files of a batch, several at once, from the window's thread.
+// Converts voice files, several at once, from the window's thread: the files of a
+// batch, and the single file of "转换" as a batch of one.
 #include <functional>
 
 #include "conversion/batch_plan.h"
