@@ -94,20 +94,17 @@ function(velmora_add_wine_test)
     endif()
     set(command ${arg_COMMAND})
     list(TRANSFORM command REPLACE "@LOCALE@" "${locale}")
-    # A Windows executable target runs in this locale's session. Any executable
-    # target is named by its file: add_test would run a target, an imported one
-    # (Python3::Interpreter) too, through the emulator of the zh_CN session, which
-    # loses the program's exit status and its locale.
+    # add_test would run any executable target through the emulator, imported
+    # ones (Python3::Interpreter) too, and Wine would lose a script's exit status.
+    # A Windows program runs in this locale's session; anything else runs as it is.
     list(GET command 0 program)
     if(TARGET ${program})
-      get_target_property(type ${program} TYPE)
       get_target_property(imported ${program} IMPORTED)
-      if(type STREQUAL "EXECUTABLE")
-        list(POP_FRONT command)
+      list(POP_FRONT command)
+      if(imported)
         list(PREPEND command "$<TARGET_FILE:${program}>")
-        if(NOT imported)
-          list(PREPEND command "${VELMORA_WINE_${locale}}")
-        endif()
+      else()
+        list(PREPEND command "${VELMORA_WINE_${locale}}" "$<TARGET_FILE:${program}>")
       endif()
     endif()
     add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY "${arg_WORKING_DIRECTORY}")
@@ -122,7 +119,7 @@ function(velmora_add_wine_test)
     if(arg_GUI)
       # Windows on one shared display would steal each other's focus; each
       # locale has a display of its own, yet both share the machine's two cores.
-      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK velmora_display)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK velmora_display LABELS "wine;${locale};gui")
     endif()
   endforeach()
 endfunction()
