@@ -4,10 +4,12 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <vector>
 
 #include "app/main_window.h"
 #include "conversion/batch_plan.h"
+#include "conversion/wide_text.h"
 
 namespace {
 // Several files may be chosen at once, for a batch.
@@ -18,9 +20,9 @@ constexpr DWORD file_name_buffer_size = 32768;
 
 Text dropped_path(HDROP drop, UINT index)
 {
-    Text path(DragQueryFileA(drop, index, nullptr, 0), '\0');
-    DragQueryFileA(drop, index, path.data(), static_cast<UINT>(path.size()) + 1);
-    return path;
+    std::wstring path(DragQueryFileW(drop, index, nullptr, 0), L'\0');
+    DragQueryFileW(drop, index, path.data(), static_cast<UINT>(path.size()) + 1);
+    return from_wide(path);
 }
 
 // The dialog starts in the folder of the last choice, with its (first) name filled in.
@@ -33,19 +35,21 @@ Text first_path(const Text& paths)
 
 bool open_file_dialog::open(HWND owner)
 {
-    std::vector<char> file_name(file_name_buffer_size, '\0');
-    const Text start = first_path(file_name_);
+    std::vector<wchar_t> file_name(file_name_buffer_size, L'\0');
+    const std::wstring start = wide(first_path(file_name_));
     std::copy_n(start.begin(), std::min<std::size_t>(start.size(), file_name.size() - 1), file_name.begin());
 
-    OPENFILENAMEA dialog{};
+    OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFile = file_name.data();
     dialog.nMaxFile = file_name_buffer_size;
     dialog.Flags = dialog_flags;
-    if (!GetOpenFileNameA(&dialog))
+    if (!GetOpenFileNameW(&dialog))
         return false;
-    file_name_ = selection_from_dialog(file_name.data(), file_name.size(), dialog.nFileOffset);
+    // Several files: the folder comes first, and the names begin after its end.
+    const bool several_files = dialog.nFileOffset > std::wcslen(file_name.data());
+    file_name_ = selection_from_dialog(from_wide({file_name.data(), file_name.size()}), several_files);
     return true;
 }
 
@@ -62,7 +66,7 @@ void select_button_clicked(open_file_dialog& 通用对话框1, main_window& wind
 Text take_dropped_paths(HDROP drop)
 {
     std::vector<Text> paths;
-    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT index = 0; index < count; ++index)
         paths.push_back(dropped_path(drop, index));
     DragFinish(drop);

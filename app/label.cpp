@@ -1,32 +1,33 @@
 #include "app/label.h"
 
 #include "app/base_window.h"
+#include "conversion/wide_text.h"
 
 #include <string>
 
 namespace {
-constexpr char label_class_name[] = "VelmoraLabel";
+constexpr wchar_t label_class_name[] = L"VelmoraLabel";
 }
 
 void label_control::register_class(HINSTANCE instance)
 {
-    WNDCLASSEXA window_class{};
-    if (GetClassInfoExA(instance, label_class_name, &window_class))
+    WNDCLASSEXW window_class{};
+    if (GetClassInfoExW(instance, label_class_name, &window_class))
         return;
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = routed_window_procedure<label_control>;
     window_class.hInstance = instance;
     window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
     window_class.lpszClassName = label_class_name;
-    RegisterClassExA(&window_class);
+    RegisterClassExW(&window_class);
 }
 
-bool label_control::create(HWND parent, const char* text, RECT place, DWORD extended_style, HFONT font)
+bool label_control::create(HWND parent, const Text& text, RECT place, DWORD extended_style, HFONT font)
 {
     font_ = font;
-    auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
+    auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     register_class(instance);
-    window_ = CreateWindowExA(extended_style, label_class_name, text, WS_CHILD | WS_CLIPSIBLINGS,
+    window_ = CreateWindowExW(extended_style, label_class_name, wide(text).c_str(), WS_CHILD | WS_CLIPSIBLINGS,
                               place.left, place.top, place.right - place.left, place.bottom - place.top,
                               parent, nullptr, instance, this);
     return window_ != nullptr;
@@ -47,13 +48,13 @@ LRESULT label_control::handle_message(UINT message, WPARAM wparam, LPARAM lparam
     case WM_NCHITTEST:
         return HTTRANSPARENT;
     default:
-        return DefWindowProcA(window_, message, wparam, lparam);
+        return DefWindowProcW(window_, message, wparam, lparam);
     }
 }
 
 LRESULT label_control::caption_changed(WPARAM wparam, LPARAM lparam)
 {
-    LRESULT result = DefWindowProcA(window_, WM_SETTEXT, wparam, lparam);
+    LRESULT result = DefWindowProcW(window_, WM_SETTEXT, wparam, lparam);
     InvalidateRect(window_, nullptr, FALSE);
     return result;
 }
@@ -66,13 +67,13 @@ void label_control::paint()
     GetClientRect(window_, &area);
     if (style_.fills_background)
         FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
-    std::string caption(GetWindowTextLengthA(window_) + 1, '\0');
-    int length = GetWindowTextA(window_, caption.data(), static_cast<int>(caption.size()));
+    std::wstring caption(GetWindowTextLengthW(window_) + 1, L'\0');
+    int length = GetWindowTextW(window_, caption.data(), static_cast<int>(caption.size()));
     HGDIOBJ previous_font = SelectObject(dc, font_);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, style_.text_colour);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    DrawTextA(dc, caption.data(), length, &area, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+    DrawTextW(dc, caption.data(), length, &area, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
     SelectObject(dc, previous_font);
     EndPaint(window_, &paint_info);
 }

@@ -3,6 +3,8 @@
 // system's STATIC control, so that colour, font and transparency are exactly ours.
 #include <windows.h>
 
+#include "common/text.h"
+
 struct label_style {
     COLORREF text_colour;
     bool fills_background;  // false: the parent shows through around the text
@@ -15,7 +17,7 @@ public:
     label_control& operator=(const label_control&) = delete;
 
     static void register_class(HINSTANCE instance);
-    bool create(HWND parent, const char* text, RECT place, DWORD extended_style, HFONT font);
+    bool create(HWND parent, const Text& text, RECT place, DWORD extended_style, HFONT font);
     HWND handle() const { return window_; }
 
 private:

@@ -5,16 +5,17 @@
 
 #include "app/main_window.h"
 #include "conversion/file_operations.h"
+#include "conversion/wide_text.h"
 
 namespace {
 int run_message_loop(main_window& window)
 {
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (window.handle_keyboard(message))
             continue;
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     return static_cast<int>(message.wParam);
 }
@@ -23,7 +24,7 @@ int run_message_loop(main_window& window)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     OleInitialize(nullptr);
-    SetCurrentDirectoryA((run_directory() + "\\").c_str());
+    SetCurrentDirectoryW(wide(run_directory() + "\\").c_str());
     int exit_code;
     {
         main_window window;

@@ -8,9 +8,10 @@
 #include "app/base_window.h"
 #include "app/visual_style.h"
 #include "conversion/batch_command.h"
+#include "conversion/wide_text.h"
 
 namespace {
-constexpr char window_class_name[] = "VelmoraMainWindow";
+constexpr wchar_t window_class_name[] = L"VelmoraMainWindow";
 constexpr DWORD window_styles = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD button_styles =
     WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
@@ -24,31 +25,36 @@ RECT place(int left, int top, int width, int height)
     return RECT{left, top, left + width, top + height};
 }
 
-HWND create_child(HWND parent, DWORD extended_style, const char* class_name, const char* text, DWORD styles,
+HWND create_child(HWND parent, DWORD extended_style, const wchar_t* class_name, const Text& text, DWORD styles,
                   RECT where, int id = 0)
 {
-    return CreateWindowExA(extended_style, class_name, text, styles, where.left, where.top,
+    return CreateWindowExW(extended_style, class_name, wide(text).c_str(), styles, where.left, where.top,
                            where.right - where.left, where.bottom - where.top, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)), nullptr);
+                           reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
 }
 
 Text window_text(HWND window)
 {
-    Text text(GetWindowTextLengthA(window), '\0');
-    GetWindowTextA(window, text.data(), static_cast<int>(text.size()) + 1);
-    return text;
+    std::wstring text(GetWindowTextLengthW(window), L'\0');
+    text.resize(GetWindowTextW(window, text.data(), static_cast<int>(text.size()) + 1));
+    return from_wide(text);
+}
+
+void set_window_text(HWND window, const Text& text)
+{
+    SetWindowTextW(window, wide(text).c_str());
 }
 
 HFONT create_percentage_font()
 {
-    LOGFONTA font{};
+    LOGFONTW font{};
     font.lfHeight = -16;
     font.lfWeight = FW_BOLD;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = PROOF_QUALITY;
     font.lfPitchAndFamily = DEFAULT_PITCH;
-    return CreateFontIndirectA(&font);
+    return CreateFontIndirectW(&font);
 }
 
 // The bar takes a 32-bit value but only ever shows 0...100.
@@ -60,16 +66,16 @@ int limited_progress_position(std::int32_t position)
 bool is_usable_focus_target(HWND control)
 {
     return IsWindowVisible(control) && IsWindowEnabled(control)
-        && (GetWindowLongA(control, GWL_STYLE) & WS_TABSTOP) != 0;
+        && (GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0;
 }
 }  // namespace
 
 // The created event: raised once the window and its controls exist, before it is shown.
 void main_window_created() { set_visual_style(2); }
 
-[[noreturn]] void fatal_window_error(const char* text)
+[[noreturn]] void fatal_window_error(const Text& text)
 {
-    MessageBoxA(nullptr, text, "Velmora", MB_OK | MB_ICONHAND | MB_TASKMODAL);
+    MessageBoxW(nullptr, wide(text).c_str(), L"Velmora", MB_OK | MB_ICONHAND | MB_TASKMODAL);
     ExitProcess(static_cast<UINT>(-1));
 }
 
@@ -88,19 +94,19 @@ main_window::~main_window()
 
 bool main_window::create(HINSTANCE instance)
 {
-    WNDCLASSEXA window_class{};
-    if (!GetClassInfoExA(instance, window_class_name, &window_class)) {
+    WNDCLASSEXW window_class{};
+    if (!GetClassInfoExW(instance, window_class_name, &window_class)) {
         window_class.cbSize = sizeof window_class;
         window_class.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
         window_class.lpfnWndProc = routed_window_procedure<main_window>;
         window_class.hInstance = instance;
         window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
         window_class.lpszClassName = window_class_name;
-        RegisterClassExA(&window_class);
+        RegisterClassExW(&window_class);
     }
     const int left = (GetSystemMetrics(SM_CXSCREEN) - outer_width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - outer_height) / 2;
-    CreateWindowExA(0, window_class_name, "Velmora", window_styles, left, top, outer_width, outer_height,
+    CreateWindowExW(0, window_class_name, L"Velmora", window_styles, left, top, outer_width, outer_height,
                     nullptr, nullptr, instance, this);
     if (window_ == nullptr)
         return false;
@@ -110,11 +116,11 @@ bool main_window::create(HINSTANCE instance)
         || outer.bottom - outer.top != outer_height)
         MoveWindow(window_, left, top, outer_width, outer_height, FALSE);
 
-    auto icon = static_cast<HICON>(LoadImageA(instance, "DEFAULT_ICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-    SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    auto icon = static_cast<HICON>(LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     gui_font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(gui_font_), FALSE);
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(gui_font_), FALSE);
 
     if (!create_controls())
         return false;
@@ -134,22 +140,22 @@ bool main_window::create_controls()
 
     shown_caption_ = initial_percentage;
     标签2.create(window_, initial_percentage, place(179, 35, 53, 17), 0, percentage_font_);
-    进度条1 = create_child(window_, WS_EX_STATICEDGE, PROGRESS_CLASSA, "", WS_CHILD | WS_CLIPSIBLINGS | PBS_SMOOTH,
+    进度条1 = create_child(window_, WS_EX_STATICEDGE, PROGRESS_CLASSW, "", WS_CHILD | WS_CLIPSIBLINGS | PBS_SMOOTH,
                           place(45, 52, 352, 16));
     标签1.create(window_, "进度：", place(6, 48, 40, 24), 0, gui_font_);
-    按钮_选择歌曲1 = create_child(window_, 0, "BUTTON", "转换", button_styles, place(330, 9, 71, 24), convert_button_id);
-    按钮_选择歌曲 = create_child(window_, 0, "BUTTON", "选择", button_styles, place(254, 8, 71, 24), select_button_id);
-    编辑框2 = create_child(window_, 0, "EDIT", "", edit_styles, place(44, 9, 204, 24));
+    按钮_选择歌曲1 = create_child(window_, 0, L"BUTTON", "转换", button_styles, place(330, 9, 71, 24), convert_button_id);
+    按钮_选择歌曲 = create_child(window_, 0, L"BUTTON", "选择", button_styles, place(254, 8, 71, 24), select_button_id);
+    编辑框2 = create_child(window_, 0, L"EDIT", "", edit_styles, place(44, 9, 204, 24));
     透明标签1.create(window_, "文件：", place(8, 13, 40, 16), WS_EX_TRANSPARENT, gui_font_);
 
     const std::array<HWND, 7> stacking_order{标签2.handle(), 进度条1, 标签1.handle(), 按钮_选择歌曲1,
                                              按钮_选择歌曲, 编辑框2, 透明标签1.handle()};
     if (std::ranges::find(stacking_order, nullptr) != stacking_order.end())
         return false;
-    SendMessageA(进度条1, PBM_SETRANGE32, 0, 100);
-    SendMessageA(编辑框2, EM_LIMITTEXT, 0, 0);
+    SendMessageW(进度条1, PBM_SETRANGE32, 0, 100);
+    SendMessageW(编辑框2, EM_LIMITTEXT, 0, 0);
     for (HWND control : stacking_order) {
-        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(control == 标签2.handle() ? percentage_font_ : gui_font_),
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(control == 标签2.handle() ? percentage_font_ : gui_font_),
                      FALSE);
         SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
@@ -181,7 +187,7 @@ LRESULT main_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_KEYDOWN:
         // Reaches the window itself only while a conversion holds the focus here.
         if (wparam == VK_ESCAPE)
-            PostMessageA(window_, WM_CLOSE, 0, 0);
+            PostMessageW(window_, WM_CLOSE, 0, 0);
         return 0;
     case WM_CLOSE:
         DestroyWindow(window_);
@@ -195,7 +201,7 @@ LRESULT main_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_QUERYENDSESSION:
         return TRUE;
     default:
-        return DefWindowProcA(window_, message, wparam, lparam);
+        return DefWindowProcW(window_, message, wparam, lparam);
     }
 }
 
@@ -278,7 +284,7 @@ bool main_window::handle_keyboard(const MSG& message)
         move_focus(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
         return true;
     case VK_ESCAPE:
-        SendMessageA(window_, WM_CLOSE, 0, 0);
+        SendMessageW(window_, WM_CLOSE, 0, 0);
         return true;
     case VK_RETURN:
         return true;
@@ -302,7 +308,7 @@ Text main_window::path_text() const
 void main_window::set_path_text(const Text& path)
 {
     require_loaded();
-    SetWindowTextA(编辑框2, path.c_str());
+    set_window_text(编辑框2, path);
 }
 
 void main_window::show_progress_position(std::int32_t position)
@@ -311,7 +317,7 @@ void main_window::show_progress_position(std::int32_t position)
     // A tool repeats its figure many times; repainting the same one costs for nothing.
     const int shown = limited_progress_position(position);
     if (shown != shown_position_)
-        SendMessageA(进度条1, PBM_SETPOS, shown, 0);
+        SendMessageW(进度条1, PBM_SETPOS, shown, 0);
     shown_position_ = shown;
 }
 
@@ -319,14 +325,14 @@ void main_window::show_progress_caption(const Text& caption)
 {
     require_loaded();
     if (caption != shown_caption_)
-        SetWindowTextA(标签2.handle(), caption.c_str());
+        set_window_text(标签2.handle(), caption);
     shown_caption_ = caption;
 }
 
 std::int32_t main_window::progress_position() const
 {
     require_loaded();
-    return static_cast<std::int32_t>(SendMessageA(进度条1, PBM_GETPOS, 0, 0));
+    return static_cast<std::int32_t>(SendMessageW(进度条1, PBM_GETPOS, 0, 0));
 }
 
 Text main_window::progress_caption() const
@@ -354,7 +360,7 @@ void main_window::set_input_enabled(bool enabled)
 void main_window::show_window_caption(const Text& caption)
 {
     require_loaded();
-    SetWindowTextA(window_, caption.c_str());
+    set_window_text(window_, caption);
 }
 
 void main_window::select_button_clicked()

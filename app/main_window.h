@@ -84,4 +84,4 @@ void main_window_created();
 
 // Ends the program after a control was used that is no longer there, or when the
 // window could not be loaded: a stop box, then exit code -1.
-[[noreturn]] void fatal_window_error(const char* text);
+[[noreturn]] void fatal_window_error(const Text& text);

@@ -45,11 +45,18 @@ bool is_scheme(std::int32_t scheme)
     return scheme >= 1 && scheme <= 3;
 }
 
-bool has_class(HWND window, const char* name)
+bool has_class(HWND window, const wchar_t* name)
 {
-    char class_name[64]{};
-    GetClassNameA(window, class_name, sizeof class_name);
-    return lstrcmpiA(class_name, name) == 0;
+    wchar_t class_name[64]{};
+    GetClassNameW(window, class_name, 64);
+    return lstrcmpiW(class_name, name) == 0;
+}
+
+// For a window we no longer know: its own character set decides what its texts mean.
+LRESULT default_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return IsWindowUnicode(window) ? DefWindowProcW(window, message, wparam, lparam)
+                                   : DefWindowProcA(window, message, wparam, lparam);
 }
 
 std::optional<ControlKind> button_kind(LONG_PTR style)
@@ -78,24 +85,24 @@ std::optional<ControlKind> button_kind(LONG_PTR style)
 
 std::optional<ControlKind> kind_of(HWND window)
 {
-    const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
-    if (has_class(window, "Button"))
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    if (has_class(window, L"Button"))
         return button_kind(style);
-    if (has_class(window, "Edit")) {
+    if (has_class(window, L"Edit")) {
         HWND parent = GetParent(window);
-        if (parent != nullptr && has_class(parent, WC_IPADDRESSA))
+        if (parent != nullptr && has_class(parent, WC_IPADDRESSW))
             return std::nullopt;
         return ControlKind::edit_box;
     }
-    if (has_class(window, "ComboBox"))
+    if (has_class(window, L"ComboBox"))
         return (style & 3) == CBS_SIMPLE ? std::nullopt : std::optional{ControlKind::combo_box};
-    if (has_class(window, "ComboLBox")) {
+    if (has_class(window, L"ComboLBox")) {
         // A drop-down list hangs off the desktop; a simple combo box keeps its list inside.
         if (GetAncestor(window, GA_PARENT) != GetDesktopWindow())
             return std::nullopt;
         return ControlKind::combo_list;
     }
-    if (has_class(window, UPDOWN_CLASSA))
+    if (has_class(window, UPDOWN_CLASSW))
         return ControlKind::up_down;
     return std::nullopt;
 }
@@ -117,7 +124,7 @@ LRESULT forward(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     const RestyledControl* control = find_control(window);
     if (control == nullptr)
-        return DefWindowProcA(window, message, wparam, lparam);
+        return default_procedure(window, message, wparam, lparam);
     return call_procedure(control->original, control->unicode, window, message, wparam, lparam);
 }
 
@@ -238,7 +245,7 @@ void refresh_state(HWND window, RestyledControl& control)
 {
     DrawingState& state = control.state;
     state.disabled = IsWindowEnabled(window) == FALSE;
-    const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     state.read_only = control.kind == ControlKind::edit_box && (style & ES_READONLY) != 0;
     HWND focus = GetFocus();
     state.focused = focus == window || (focus != nullptr && IsChild(window, focus));
@@ -344,7 +351,7 @@ bool button_paints_at_once(UINT message)
 // drawing switched off meanwhile, only our face ever reaches the screen.
 LRESULT forward_unpainted(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    const bool visible = (GetWindowLongPtrA(window, GWL_STYLE) & WS_VISIBLE) != 0;
+    const bool visible = (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
     if (visible)
         forward(window, WM_SETREDRAW, FALSE, 0);
     const LRESULT result = forward(window, message, wparam, lparam);
@@ -456,7 +463,7 @@ LRESULT CALLBACK restyled_procedure(HWND window, UINT message, WPARAM wparam, LP
 {
     RestyledControl* control = find_control(window);
     if (control == nullptr)
-        return DefWindowProcA(window, message, wparam, lparam);
+        return default_procedure(window, message, wparam, lparam);
     if (message == WM_NCDESTROY)
         return forget_and_forward(window, message, wparam, lparam);
     if (!control->active)
@@ -492,6 +499,6 @@ std::int32_t set_visual_style(std::int32_t scheme)
     if (!is_scheme(scheme))
         return removed;
     EnumThreadWindows(GetCurrentThreadId(), restyle_with_children, 0);
-    layer.hook = SetWindowsHookExA(WH_CALLWNDPROC, watch_creation, nullptr, GetCurrentThreadId());
+    layer.hook = SetWindowsHookExW(WH_CALLWNDPROC, watch_creation, nullptr, GetCurrentThreadId());
     return layer.hook != nullptr ? 1 : 0;
 }

@@ -33,7 +33,7 @@ bool is_empty(const RECT& area)
 
 LONG style_of(HWND control)
 {
-    return static_cast<LONG>(GetWindowLongPtrA(control, GWL_STYLE));
+    return static_cast<LONG>(GetWindowLongPtrW(control, GWL_STYLE));
 }
 
 // By FaceLook: normal, hot, pressed, disabled. The gradients stay light in every
@@ -245,16 +245,15 @@ void paint_group_box(HDC dc, HWND control, const DrawingState& state, const Pale
     GetClientRect(control, &area);
     const HBRUSH background = parent_background(control, dc);
     SaveDC(dc);
-    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
-    TEXTMETRICA metrics;
-    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics;
+    GetTextMetricsW(dc, &metrics);
     RECT caption{area.left + 7, area.top, area.right - 7, area.top + metrics.tmHeight};
-    const int text_length = GetWindowTextLengthA(control);
+    const std::wstring text = window_text(control);
+    const int text_length = static_cast<int>(text.size());
     if (text_length > 0) {
         SIZE extent{};
-        std::string text(static_cast<size_t>(text_length), '\0');
-        GetWindowTextA(control, text.data(), text_length + 1);
-        GetTextExtentPoint32A(dc, text.c_str(), text_length, &extent);
+        GetTextExtentPoint32W(dc, text.c_str(), text_length, &extent);
         caption.right = std::min<LONG>(caption.right, caption.left + extent.cx + 4);
         FillRect(dc, &caption, background);
         ExcludeClipRect(dc, caption.left, caption.top, caption.right, caption.bottom);

@@ -48,24 +48,17 @@ Gradient small_face_gradient(FaceLook look, const Palette& palette)
 
 HFONT control_font(HWND control)
 {
-    auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     return font != nullptr ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
-std::string window_text(HWND control)
-{
-    std::string text(static_cast<size_t>(GetWindowTextLengthA(control)), '\0');
-    GetWindowTextA(control, text.data(), static_cast<int>(text.size()) + 1);
-    return text;
-}
-
 // DrawText centres only single lines vertically; wrapped captions are measured first.
-RECT caption_place(HDC dc, const std::string& text, RECT area, UINT format)
+RECT caption_place(HDC dc, const std::wstring& text, RECT area, UINT format)
 {
     if ((format & DT_SINGLELINE) != 0)
         return area;
     RECT measured = area;
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &measured, format | DT_CALCRECT);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, format | DT_CALCRECT);
     const LONG spare = (area.bottom - area.top) - (measured.bottom - measured.top);
     if ((format & DT_VCENTER) != 0)
         area.top += spare / 2;
@@ -75,6 +68,13 @@ RECT caption_place(HDC dc, const std::string& text, RECT area, UINT format)
 }
 
 }  // namespace
+
+std::wstring window_text(HWND control)
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)), L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()) + 1)));
+    return text;
+}
 
 Palette palette_of(std::int32_t scheme)
 {
@@ -170,7 +170,7 @@ HBRUSH parent_background(HWND control, HDC dc)
 {
     HWND parent = GetParent(control);
     auto brush = reinterpret_cast<HBRUSH>(
-        SendMessageA(parent != nullptr ? parent : control, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+        SendMessageW(parent != nullptr ? parent : control, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                      reinterpret_cast<LPARAM>(control)));
     if (brush != nullptr)
         return brush;
@@ -180,21 +180,21 @@ HBRUSH parent_background(HWND control, HDC dc)
 
 bool shows_focus_cues(HWND control)
 {
-    return (SendMessageA(control, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+    return (SendMessageW(control, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
 }
 
 void draw_caption(HDC dc, HWND control, RECT area, UINT format, COLORREF colour)
 {
-    const std::string text = window_text(control);
+    const std::wstring text = window_text(control);
     if (text.empty())
         return;
-    if ((SendMessageA(control, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0)
+    if ((SendMessageW(control, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0)
         format |= DT_HIDEPREFIX;
     HGDIOBJ previous_font = SelectObject(dc, control_font(control));
     const int previous_mode = SetBkMode(dc, TRANSPARENT);
     const COLORREF previous_colour = SetTextColor(dc, colour);
     RECT place = caption_place(dc, text, area, format);
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &place, format);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &place, format);
     SetTextColor(dc, previous_colour);
     SetBkMode(dc, previous_mode);
     SelectObject(dc, previous_font);

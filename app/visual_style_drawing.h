@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 namespace visual_style {
 
@@ -47,6 +48,8 @@ void draw_arrow(HDC dc, const RECT& area, ArrowDirection direction, COLORREF col
 // The background a control's parent asks for behind static-like buttons; sets the
 // text colour of dc as the parent wants it.
 HBRUSH parent_background(HWND control, HDC dc);
+// A control's caption, read through the wide-character call whatever the control is.
+std::wstring window_text(HWND control);
 // Draws the caption of a button-like control in its own font; `format` holds the
 // DT_ alignment flags.
 void draw_caption(HDC dc, HWND control, RECT area, UINT format, COLORREF colour);

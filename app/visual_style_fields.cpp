@@ -42,15 +42,15 @@ LONG border_width(HWND control)
 
 bool edit_has_frame(HWND edit)
 {
-    const auto style = GetWindowLongPtrA(edit, GWL_STYLE);
-    const auto extended_style = GetWindowLongPtrA(edit, GWL_EXSTYLE);
+    const auto style = GetWindowLongPtrW(edit, GWL_STYLE);
+    const auto extended_style = GetWindowLongPtrW(edit, GWL_EXSTYLE);
     if ((style & WS_BORDER) != 0 || (extended_style & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) != 0)
         return true;
     // Some systems draw the border of a WS_BORDER edit box inside its client area
     // and drop the style bit; its formatting rectangle then starts beyond the margin.
     RECT formatting{};
-    SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&formatting));
-    const auto margins = SendMessageA(edit, EM_GETMARGINS, 0, 0);
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&formatting));
+    const auto margins = SendMessageW(edit, EM_GETMARGINS, 0, 0);
     return formatting.left > LOWORD(margins);
 }
 
@@ -92,7 +92,7 @@ void paint_combo_overlay(HDC dc, HWND combo, const DrawingState& state, const Pa
 void paint_up_down(HDC dc, const RECT& area, HWND control, const DrawingState& state, const Palette& palette)
 {
     fill(dc, area, GetSysColor(COLOR_BTNFACE));
-    const bool horizontal = (GetWindowLongPtrA(control, GWL_STYLE) & UDS_HORZ) != 0;
+    const bool horizontal = (GetWindowLongPtrW(control, GWL_STYLE) & UDS_HORZ) != 0;
     RECT first = area;
     RECT second = area;
     if (horizontal)

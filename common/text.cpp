@@ -15,11 +15,6 @@ std::size_t character_width(std::string_view text, std::size_t at)
     return is_lead_byte(text[at]) && at + 1 < text.size() ? 2 : 1;
 }
 
-char fold_ascii(char byte)
-{
-    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
-
 enum class Match { none, whole_characters, cuts_character };
 
 // Compares needle with the text from the character that begins at `at`. Case is
@@ -35,7 +30,7 @@ Match match_at(std::string_view text, std::size_t at, std::string_view needle, b
         for (std::size_t byte = 0; byte < width && offset + byte < needle.size(); ++byte) {
             const char in_text = text[at + offset + byte];
             const char wanted = needle[offset + byte];
-            const bool same = width == 1 && ignore_case ? fold_ascii(in_text) == fold_ascii(wanted)
+            const bool same = width == 1 && ignore_case ? fold_ascii_case(in_text) == fold_ascii_case(wanted)
                                                         : in_text == wanted;
             if (!same)
                 return Match::none;
@@ -50,6 +45,11 @@ std::size_t first_byte_searched(int start_position)
     return start_position <= 1 ? 0 : static_cast<std::size_t>(start_position) - 1;
 }
 }  // namespace
+
+char fold_ascii_case(char byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
 
 int text_length(TextArg text)
 {

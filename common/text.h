@@ -1,11 +1,14 @@
 #pragma once
 // Text and ByteBlock, the values the application's procedures take and return.
 //
-// Text: bytes in the system's ANSI code page (GBK, where a Chinese character is
-// a lead byte of 0x80 or above and one more byte), ended by a zero byte. Every
-// text operation reads its inputs only up to their first zero byte. Lengths and
-// positions count bytes, positions are 1-based, -1 means "not found". An absent
-// text (a null pointer) and the empty text are the same value.
+// Text: a byte string ended by a zero byte. The program's own texts and paths are
+// UTF-8 (common/unicode.h crosses to the system's UTF-16). The search and replace
+// operations step over two-byte characters as GBK spells them (a lead byte of
+// 0x80 or above and one more byte): they serve the tools' console output in the
+// progress rules, and are never used to walk a path. Every text operation reads
+// its inputs only up to their first zero byte. Lengths and positions count bytes,
+// positions are 1-based, -1 means "not found". An absent text (a null pointer)
+// and the empty text are the same value.
 //
 // ByteBlock: counted bytes that may hold zeros anywhere.
 //
@@ -48,6 +51,8 @@ int find_text_last(TextArg text, TextArg needle, bool ignore_case = false);
 Text replace_text(TextArg text, TextArg find, TextArg replacement, bool case_sensitive = true,
                   std::optional<int> start_position = std::nullopt, std::optional<int> count = std::nullopt);
 double text_to_number(TextArg text);
+// An ASCII capital becomes its small letter; every other byte stays as it is.
+char fold_ascii_case(char byte);
 
 ByteBlock blank_bytes(int count);
 ByteBlock bytes_left(const ByteBlock& block, int count);

@@ -14,7 +14,8 @@ batch_outcome convert_all(const batch_plan& plan, batch_view& view)
         return {};
     const auto tools = deploy_tools();
     if (tools)
-        return run_batch(plan.items, *tools, view, parallel_conversions());
+        return run_batch(plan.items, *tools, view, parallel_conversions(),
+                         [&view](const Text& caption) { view.show_window_caption(caption); });
     batch_outcome outcome;
     for (const batch_item& item : plan.items)
         outcome.failures.push_back({item.source, tools_not_written_reason()});

@@ -17,17 +17,12 @@ Text trimmed(const Text& piece)
     return piece.substr(first, piece.find_last_not_of(blanks) - first + 1);
 }
 
-// Windows compares file names without regard to the case of ASCII letters; the
-// second byte of a two-byte character is no letter of its own.
+// Windows compares file names without regard to case; folding ASCII letters
+// covers the names a batch meets twice (typed and found, ".SILK" and ".silk").
 Text folded(const Text& path)
 {
     Text result = path;
-    for (Text::size_type i = 0; i < result.size(); ++i) {
-        if (static_cast<unsigned char>(result[i]) >= 0x80)
-            ++i;
-        else if (result[i] >= 'A' && result[i] <= 'Z')
-            result[i] = static_cast<char>(result[i] - 'A' + 'a');
-    }
+    std::ranges::transform(result, result.begin(), fold_ascii_case);
     return result;
 }
 
@@ -139,12 +134,10 @@ Text join_path_list(const std::vector<Text>& paths)
     return text;
 }
 
-Text selection_from_dialog(const char* buffer, std::size_t size, std::size_t file_offset)
+Text selection_from_dialog(const Text& all, bool several_files)
 {
-    const Text all(buffer, size);
     const Text first = all.substr(0, all.find('\0'));
-    // One file: the full path, whose name begins inside the first string.
-    if (file_offset <= first.size())
+    if (!several_files)
         return first;
     const Text folder = without_trailing_backslash(first);
     std::vector<Text> paths;
@@ -217,7 +210,8 @@ Text batch_summary_text(const batch_counts& counts, const std::vector<batch_fail
 
 Text failure_list_text(const std::vector<batch_failure>& failures)
 {
-    Text text;
+    // The byte order mark tells Notepad the file is UTF-8, on a system of any code page.
+    Text text = "\xEF\xBB\xBF";
     for (const batch_failure& failure : failures)
         text += failure.source + "\t" + failure.reason + "\r\n";
     return text;

@@ -2,7 +2,6 @@
 // What a batch converts: the paths the edit box names, walked down to the voice
 // files below them, each paired with the MP3 it will produce. Portable: the disk
 // is seen through disk_view, so tests can hand in a tree of their own.
-#include <cstddef>
 #include <vector>
 
 #include "common/text.h"
@@ -17,11 +16,10 @@ Text join_path_list(const std::vector<Text>& paths);
 // The open-file dialog's buffer after a choice: either one full path, or (several
 // files chosen) the folder and then the bare names, each ended by a zero byte.
 // Gives the chosen paths as the edit box holds them.
-Text selection_from_dialog(const char* buffer, std::size_t size, std::size_t file_offset);
+Text selection_from_dialog(const Text& buffer, bool several_files);
 
 // The folder without a backslash that ends it ("E:\voice\" gives "E:\voice", "E:\"
-// gives "E:"), so that a name joins it with one backslash. A last byte 0x5C that
-// belongs to a two-byte character is no backslash.
+// gives "E:"), so that a name joins it with one backslash.
 Text without_trailing_backslash(const Text& folder);
 
 enum class source_kind { silk, amr, other };
@@ -83,4 +81,6 @@ Text batch_caption(int position, int total);
 // failures with their reasons. The list file names every failure.
 Text batch_summary_text(const batch_counts& counts, const std::vector<batch_failure>& failures,
                         const Text& failure_list_path);
+// The failure list's file content: UTF-8 with a byte order mark, a line for each
+// failure with the path and the reason apart by a tab.
 Text failure_list_text(const std::vector<batch_failure>& failures);

@@ -1,19 +1,19 @@
 #include "conversion/conversion_names.h"
 
+#include <algorithm>
+
 namespace {
-// The position just after the last backslash that is a character of its own: in
-// the system's code page a byte 0x5C can also be the second byte of a Chinese one.
+// The position just after the last backslash. UTF-8 never uses a byte below 0x80
+// inside a character, so a byte search finds only real backslashes and dots.
 Text::size_type file_name_start(const Text& path)
 {
-    Text::size_type start = 0;
-    for (Text::size_type i = 0; i < path.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(path[i]);
-        if (byte >= 0x80)
-            ++i;
-        else if (byte == '\\')
-            start = i + 1;
-    }
-    return start;
+    const auto last_backslash = path.rfind('\\');
+    return last_backslash == Text::npos ? 0 : last_backslash + 1;
+}
+
+bool same_ignoring_ascii_case(const Text& a, const Text& b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) { return fold_ascii_case(x) == fold_ascii_case(y); });
 }
 
 constexpr char silk_magic[] = "#!SILK_V3";
@@ -35,7 +35,9 @@ Text mp3_path_for(const Text& input_path)
     const auto name_start = file_name_start(input_path);
     const auto dot = input_path.rfind('.');
     const bool has_extension = dot != Text::npos && dot > name_start;
-    return (has_extension ? input_path.substr(0, dot) : input_path) + ".mp3";
+    const Text mp3 = (has_extension ? input_path.substr(0, dot) : input_path) + ".mp3";
+    // A voice file that is itself named *.mp3 must never be replaced by its own MP3.
+    return same_ignoring_ascii_case(mp3, input_path) ? input_path + ".mp3" : mp3;
 }
 
 Text quoted(const Text& path)

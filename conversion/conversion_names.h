@@ -15,6 +15,8 @@ Text path_in_directory(const Text& directory, const Text& name);
 
 // The input path with the extension of its file name replaced by ".mp3", or with
 // ".mp3" added when the file name has none. Dots in folder names do not count.
+// When that would be the input itself (x.mp3, X.MP3), ".mp3" follows the whole
+// name: x.mp3.mp3.
 Text mp3_path_for(const Text& input_path);
 
 // A path between double quotes, so a blank in it does not split the argument.

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "conversion/conversion_names.h"
+#include "conversion/wide_text.h"
 
 namespace {
-constexpr char temporary_prefix[] = "vel";
+constexpr wchar_t temporary_prefix[] = L"vel";
 
 class file_handle {
 public:
@@ -28,7 +29,7 @@ private:
 
 file_handle open_for_reading(const Text& path)
 {
-    return file_handle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    return file_handle(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -50,19 +51,19 @@ Text read_up_to(HANDLE file, std::size_t count)
 
 Text run_directory()
 {
-    std::vector<char> path(MAX_PATH);
+    std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length < path.size())
-            return directory_of(Text(path.data(), length));
+            return directory_of(from_wide({path.data(), length}));
         path.resize(path.size() * 2);
     }
 }
 
 bool file_exists(const Text& path)
 {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide(path).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return false;
     FindClose(search);
@@ -72,7 +73,7 @@ bool file_exists(const Text& path)
 std::int64_t file_size(const Text& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA attributes;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes)
+    if (!GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &attributes)
         || (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return -1;
     return (static_cast<std::int64_t>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
@@ -97,7 +98,7 @@ bool write_file(const Text& path, const ByteBlock& data)
     if (path.empty())
         return false;
     file_handle file(
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.is_open())
         return false;
     std::size_t written_in_all = 0;
@@ -113,54 +114,54 @@ bool write_file(const Text& path, const ByteBlock& data)
 
 bool delete_file(const Text& path)
 {
-    return DeleteFileA(path.c_str()) != 0;
+    return DeleteFileW(wide(path).c_str()) != 0;
 }
 
 bool replace_file(const Text& source, const Text& destination)
 {
-    return MoveFileExA(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return MoveFileExW(wide(source).c_str(), wide(destination).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 bool create_directories(const Text& path)
 {
     if (path.empty())
         return false;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const Text parent = directory_of(path);
     if (!parent.empty() && parent != path)
         create_directories(parent);
-    return CreateDirectoryA(path.c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+    return CreateDirectoryW(wide(path).c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 Text new_temporary_file(const Text& directory)
 {
     Text folder = directory;
     if (folder.empty()) {
-        char temporary[MAX_PATH + 1];
-        const DWORD length = GetTempPathA(sizeof temporary, temporary);
+        wchar_t temporary[MAX_PATH + 1];
+        const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
         if (length == 0 || length > MAX_PATH)
             return Text();
-        folder.assign(temporary, length);
+        folder = from_wide({temporary, length});
     }
-    char name[MAX_PATH];
-    if (GetTempFileNameA(folder.c_str(), temporary_prefix, 0, name) == 0)
+    wchar_t name[MAX_PATH];
+    if (GetTempFileNameW(wide(folder).c_str(), temporary_prefix, 0, name) == 0)
         return Text();
-    return name;
+    return from_wide(name);
 }
 
 Text local_tools_directory()
 {
-    char folder[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", folder, sizeof folder);
-    if (length == 0 || length >= sizeof folder)
+    wchar_t folder[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
         return Text();
-    return path_in_directory(path_in_directory(Text(folder, length), "Velmora"), "tools");
+    return path_in_directory(path_in_directory(from_wide({folder, length}), "Velmora"), "tools");
 }
 
 int message_box(const Text& text, int style, const Text& title)
 {
     const UINT shown_style = (style & MB_SYSTEMMODAL) != 0 ? style : style | MB_TASKMODAL;
-    return MessageBoxA(nullptr, text.c_str(), title.c_str(), shown_style);
+    return MessageBoxW(nullptr, wide(text).c_str(), wide(title).c_str(), shown_style);
 }

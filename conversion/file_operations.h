@@ -33,5 +33,5 @@ Text new_temporary_file(const Text& directory = Text());
 // cannot take them. Empty when the system names no such folder.
 Text local_tools_directory();
 
-// MessageBoxA with no owner; MB_TASKMODAL is added unless the style is system-modal.
+// A message box with no owner; MB_TASKMODAL is added unless the style is system-modal.
 int message_box(const Text& text, int style, const Text& title);

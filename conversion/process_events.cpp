@@ -5,12 +5,12 @@
 void process_events()
 {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
         if (message.message == WM_QUIT)
             return;
-        if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             return;
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "conversion/process_events.h"
 #include "conversion/progress_display.h"
+#include "conversion/wide_text.h"
 
 namespace {
 // Short enough that the window feels immediate, long enough that waiting costs
@@ -34,22 +35,22 @@ pipe_ends create_output_pipe()
 // The path up to and including its last backslash.
 Text folder_with_backslash(const Text& application_path)
 {
-    const int last_backslash = find_text_last(application_path, "\\", false);
-    return last_backslash == -1 ? Text() : text_left(application_path, last_backslash);
+    const auto last_backslash = application_path.rfind('\\');
+    return last_backslash == Text::npos ? Text() : application_path.substr(0, last_backslash + 1);
 }
 
 PROCESS_INFORMATION start_tool(const Text& application_path, const Text& command_line, HANDLE output)
 {
-    STARTUPINFOA start_info{};
+    STARTUPINFOW start_info{};
     start_info.cb = sizeof start_info;
     start_info.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
     start_info.wShowWindow = SW_HIDE;
     start_info.hStdOutput = output;
     start_info.hStdError = output;
-    const Text working_directory = folder_with_backslash(application_path);
-    Text writable_command_line = command_line;
+    const std::wstring working_directory = wide(folder_with_backslash(application_path));
+    std::wstring writable_command_line = wide(command_line);
     PROCESS_INFORMATION process_info{};
-    CreateProcessA(application_path.c_str(), writable_command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+    CreateProcessW(wide(application_path).c_str(), writable_command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                    working_directory.empty() ? nullptr : working_directory.c_str(), &start_info, &process_info);
     return process_info;
 }

@@ -2,6 +2,7 @@
 // It only frames packets, feeds them to the library and writes what comes back; it never looks
 // inside a packet.
 #include "container.h"
+#include "file_names.h"
 #include "high_resolution_time.h"
 
 #include "SKP_Silk_SDK_API.h"
@@ -312,7 +313,7 @@ void finish_run(std::FILE *input, SKP_int16 last_sample_count)
 // The settings and paths have been read; everything from opening the files on.
 int decode_file(const Settings &settings)
 {
-    std::FILE *input = std::fopen(settings.input_path, "rb");
+    std::FILE *input = open_file(settings.input_path, "rb");
     if (input == nullptr) {
         std::printf("Error: could not open input file %s\n", settings.input_path);
         return EXIT_FAILURE;
@@ -323,7 +324,7 @@ int decode_file(const Settings &settings)
         return EXIT_FAILURE;
     }
     // Created only now, so that a file that is not a voice message leaves nothing behind.
-    run.output = std::fopen(settings.output_path, "wb");
+    run.output = open_file(settings.output_path, "wb");
     if (run.output == nullptr) {
         std::printf("Error: could not open output file %s\n", settings.output_path);
         return EXIT_FAILURE;
@@ -345,7 +346,9 @@ int _dowildcard = -1;
 }
 #endif
 
-int main(int argc, char **argv)
+namespace {
+
+int run_tool(int argc, char **argv)
 {
     // An empty argument vector leaves no invocation name to show.
     const char *invocation_name = argc > 0 && argv[0] != nullptr ? argv[0] : "z3oro";
@@ -371,3 +374,23 @@ int main(int argc, char **argv)
         print_run_header(settings);
     return decode_file(settings);
 }
+
+} // namespace
+
+#ifdef _WIN32
+// Started with -municode: the arguments arrive as UTF-16 and go on as UTF-8.
+extern "C" int wmain(int argc, wchar_t **argv)
+{
+    std::vector<std::string> arguments = utf8_arguments(argc, argv);
+    std::vector<char *> pointers;
+    for (std::string &argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    return run_tool(argc, pointers.data());
+}
+#else
+int main(int argc, char **argv)
+{
+    return run_tool(argc, argv);
+}
+#endif

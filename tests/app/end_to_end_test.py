@@ -43,10 +43,12 @@ def repeated_stream(packet_count):
 
 
 def tool_running():
+    """Whether this test's own decoder tool runs; other test runs on the machine have theirs."""
+    tool = windows_path(os.path.join(WORK, "program folder", "z3oro.exe")).encode()
     for entry in os.listdir("/proc"):
         try:
             with open("/proc/%s/cmdline" % entry, "rb") as f:
-                if b"z3oro.exe" in f.read():
+                if tool in f.read():
                     return True
         except OSError:
             continue

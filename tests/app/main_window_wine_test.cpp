@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "conversion/wide_text.h"
 
 namespace {
 struct control_layout {
@@ -19,16 +20,18 @@ struct control_layout {
 
 std::string class_of(HWND window)
 {
-    char name[64];
-    GetClassNameA(window, name, sizeof name);
-    return name;
+    wchar_t name[64];
+    GetClassNameW(window, name, 64);
+    return from_wide(name);
 }
 
+// Read through the wide-character call: the texts are the same characters on a
+// system of any code page.
 std::string text_of(HWND window)
 {
-    char text[256];
-    GetWindowTextA(window, text, sizeof text);
-    return text;
+    wchar_t text[256];
+    GetWindowTextW(window, text, 256);
+    return from_wide(text);
 }
 
 RECT client_place(HWND control)
@@ -41,7 +44,7 @@ RECT client_place(HWND control)
 
 HWND child_with_text(HWND parent, const char* text)
 {
-    return FindWindowExA(parent, nullptr, nullptr, text);
+    return FindWindowExW(parent, nullptr, nullptr, wide(text).c_str());
 }
 
 MSG key_down(HWND target, WPARAM key)
@@ -65,16 +68,16 @@ std::tuple<UINT, UINT, std::wstring> menu_entry(HMENU menu, int position)
 void serve_messages()
 {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message != WM_QUIT) {
-        PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
-        DispatchMessageA(&message);
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message != WM_QUIT) {
+        PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+        DispatchMessageW(&message);
     }
 }
 
 void drop_quit_request()
 {
     MSG message;
-    while (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
 }
 
@@ -239,7 +242,7 @@ TEST_F(main_window_test, escape_in_the_edit_box_closes_the_window_and_asks_to_qu
     press(edit, VK_ESCAPE);
     EXPECT_TRUE(window.is_closed());
     MSG quit;
-    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(quit.wParam, 0u);
 }
 

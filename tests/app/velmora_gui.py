@@ -96,11 +96,11 @@ class Velmora:
         return self.session.run(self.probe, *arguments)
 
     def text(self, *arguments):
-        """What the probe prints, decoded from the program's code page."""
+        """What the probe prints (UTF-8, whatever the system's code page)."""
         result = self.probe_run(*arguments)
         if result.returncode != 0:
             raise AssertionError("window_probe %s failed (%d)" % (" ".join(arguments), result.returncode))
-        return result.stdout.decode("gbk")
+        return result.stdout.decode("utf-8")
 
     def edit_text(self):
         return self.text("edit-text")
@@ -108,12 +108,21 @@ class Velmora:
     def click(self, caption):
         self.text("click", caption)
 
-    def type_into_edit_box(self, text):
-        self.focus_window("Velmora")
-        self.text("focus-edit")
-        self.key("End", "shift+Home")
-        self.type_keys(text)
-        self.wait_until(lambda: self.edit_text() == text, what="the typed text %r" % text)
+    def type_into_edit_box(self, text, delay=15, tries=1):
+        """Types text over the edit box's content; with tries above 1, types it again
+        when a key got lost on the way (see type_keys)."""
+        for attempt in range(1, tries + 1):
+            self.focus_window("Velmora")
+            self.text("focus-edit")
+            self.key("End", "shift+Home")
+            self.type_keys(text, delay)
+            try:
+                self.wait_until(lambda: self.edit_text() == text, seconds=20 if attempt == tries else 5,
+                                what="the typed text %r" % text)
+                return
+            except AssertionError:
+                if attempt == tries:
+                    raise
 
     def wait_for_message_box(self, seconds):
         self.wait_until(lambda: self.probe_run("message-text", "--no-wait").returncode == 0, seconds=seconds,
@@ -132,8 +141,11 @@ class Velmora:
         self.session.xdotool("windowfocus", "--sync", found[-1])
         return found[-1]
 
-    def type_keys(self, text):
-        self.session.xdotool("type", "--delay", "15", text)
+    def type_keys(self, text, delay=15):
+        """Types text; characters without a key of their own need more time (delay in ms),
+        since xdotool lends them a key and Wine has to see that mapping first. Even so,
+        such a character is now and then lost under load."""
+        self.session.xdotool("type", "--delay", str(delay), text)
 
     def key(self, *keys):
         self.session.xdotool("key", "--delay", "50", *keys)

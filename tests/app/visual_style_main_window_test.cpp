@@ -15,17 +15,17 @@
 
 namespace {
 
-std::string class_of(HWND window)
+std::wstring class_of(HWND window)
 {
-    char name[64]{};
-    GetClassNameA(window, name, sizeof name);
+    wchar_t name[64]{};
+    GetClassNameW(window, name, 64);
     return name;
 }
 
-std::string text_of(HWND window)
+std::wstring text_of(HWND window)
 {
-    char text[64]{};
-    GetWindowTextA(window, text, sizeof text);
+    wchar_t text[64]{};
+    GetWindowTextW(window, text, 64);
     return text;
 }
 
@@ -41,14 +41,14 @@ Controls controls_of(HWND window)
 {
     Controls found;
     for (HWND control = GetWindow(window, GW_CHILD); control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
-        const std::string name = class_of(control);
-        if (name == "Button" && text_of(control) == "选择")
+        const std::wstring name = class_of(control);
+        if (name == L"Button" && text_of(control) == L"选择")
             found.select = control;
-        else if (name == "Button" && text_of(control) == "转换")
+        else if (name == L"Button" && text_of(control) == L"转换")
             found.convert = control;
-        else if (name == "Edit")
+        else if (name == L"Edit")
             found.path = control;
-        else if (name == PROGRESS_CLASSA)
+        else if (name == PROGRESS_CLASSW)
             found.bar = control;
         else
             found.labels.push_back(control);

@@ -6,9 +6,12 @@
 //   window_probe focus-edit           puts the caret into the path field
 //   window_probe drop PATH...         drops the files on the window, as Explorer does
 //   window_probe dialog-file-name     prints the file-name field of the open-file dialog
+//   window_probe dialog-choose PATH   writes PATH into that field and presses Open
 //   window_probe message-text         prints the text of the message box
+//   window_probe message-title        prints the title of the message box
 //   window_probe close-dialog         cancels the dialog or closes the message box
 //   window_probe close                closes the window, as its close box does
+//   window_probe environment NAME     prints the variable as a program started now sees it
 //
 // The dialog and message box commands wait up to ten seconds (none with a last
 // argument --no-wait) for such a window of the program's thread: a dialog of
@@ -18,13 +21,14 @@
 // drop_hook.dll (beside this program) make the block inside the program and
 // post WM_DROPFILES there; the paths travel through a named file mapping.
 //
-// Texts are printed as the window holds them (code page 936 bytes), without
-// a line end. Exit status 1 when the window is not there, 3 when a drop did
-// not arrive.
+// Arguments arrive as Unicode (wmain) and texts are read with the wide-character
+// calls and printed as UTF-8, without a line end, whatever the system's code
+// page. Exit status 1 when the window is not there, 3 when a drop did not arrive.
 #include <windows.h>
 
 #include <shlobj.h>
 
+#include "common/unicode.h"
 #include "tests/app/drop_hook.h"
 
 #include <cstring>
@@ -33,12 +37,23 @@
 
 namespace {
 
-constexpr char main_window_class[] = "VelmoraMainWindow";
+constexpr wchar_t main_window_class[] = L"VelmoraMainWindow";
+
+std::string utf8(const std::wstring& text)
+{
+    return *utf8_from_utf16(std::u16string(text.begin(), text.end()), invalid_sequences::replace);
+}
+
+std::wstring wide(const std::string& text)
+{
+    const std::u16string utf16 = *utf16_from_utf8(text, invalid_sequences::replace);
+    return std::wstring(utf16.begin(), utf16.end());
+}
 
 HWND main_window()
 {
     for (int tries = 0; tries < 100; ++tries) {
-        if (HWND window = FindWindowA(main_window_class, nullptr))
+        if (HWND window = FindWindowW(main_window_class, nullptr))
             return window;
         Sleep(50);
     }
@@ -53,9 +68,9 @@ struct dialog_search {
 BOOL CALLBACK match_dialog(HWND window, LPARAM search_address)
 {
     auto* search = reinterpret_cast<dialog_search*>(search_address);
-    char class_name[16];
-    GetClassNameA(window, class_name, sizeof class_name);
-    if (GetWindowThreadProcessId(window, nullptr) != search->thread || std::strcmp(class_name, "#32770") != 0
+    wchar_t class_name[16];
+    GetClassNameW(window, class_name, 16);
+    if (GetWindowThreadProcessId(window, nullptr) != search->thread || std::wcscmp(class_name, L"#32770") != 0
         || !IsWindowVisible(window))
         return TRUE;
     search->found = window;
@@ -88,11 +103,11 @@ constexpr int message_text_id = 0xffff;
 
 std::string text_of(HWND window)
 {
-    const auto length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(std::strlen(text.c_str()));
-    return text;
+    const auto length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::wcslen(text.c_str()));
+    return utf8(text);
 }
 
 void print(const std::string& text)
@@ -101,17 +116,19 @@ void print(const std::string& text)
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-// The block Explorer hands over: a DROPFILES header, then each path ended by
-// a zero byte, and one more zero byte at the end.
+// The block Explorer hands over: a DROPFILES header, then each path in UTF-16
+// ended by a zero, and one more zero at the end.
 std::string drop_block(const std::vector<std::string>& paths)
 {
     DROPFILES header{};
     header.pFiles = sizeof header;
-    header.fWide = FALSE;
+    header.fWide = TRUE;
     std::string block(reinterpret_cast<const char*>(&header), sizeof header);
-    for (const std::string& path : paths)
-        block += path + '\0';
-    return block + '\0';
+    for (const std::string& path : paths) {
+        const std::wstring name = wide(path) + L'\0';
+        block.append(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(wchar_t));
+    }
+    return block.append(sizeof(wchar_t), '\0');
 }
 
 bool drop(HWND window, const std::vector<std::string>& paths)
@@ -123,10 +140,10 @@ bool drop(HWND window, const std::vector<std::string>& paths)
     request->size = static_cast<DWORD>(block.size());
     std::memcpy(request + 1, block.data(), block.size());
 
-    char helper[MAX_PATH];
-    GetModuleFileNameA(nullptr, helper, MAX_PATH);
-    std::strcpy(std::strrchr(helper, '\\') + 1, "drop_hook.dll");
-    HMODULE hook_module = LoadLibraryA(helper);
+    wchar_t helper[MAX_PATH];
+    GetModuleFileNameW(nullptr, helper, MAX_PATH);
+    std::wcscpy(std::wcsrchr(helper, L'\\') + 1, L"drop_hook.dll");
+    HMODULE hook_module = LoadLibraryW(helper);
     auto hook_procedure = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(hook_module, "drop_hook")));
     HHOOK hook
         = SetWindowsHookExA(WH_GETMESSAGE, hook_procedure, hook_module, GetWindowThreadProcessId(window, nullptr));
@@ -140,36 +157,48 @@ bool drop(HWND window, const std::vector<std::string>& paths)
     return delivered;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int probe(const std::vector<std::string>& argv)
 {
+    const int argc = static_cast<int>(argv.size());
     if (argc < 2)
         return 2;
+    if (argv[1] == "environment" && argc == 3) {
+        wchar_t value[32768];
+        const DWORD length = GetEnvironmentVariableW(wide(argv[2]).c_str(), value, 32768);
+        print(utf8(std::wstring(value, length < 32768 ? length : 0)));
+        return length == 0 ? 1 : 0;
+    }
     HWND window = main_window();
     if (window == nullptr)
         return 1;
     const std::string command = argv[1];
     if (command == "edit-text") {
-        print(text_of(FindWindowExA(window, nullptr, "EDIT", nullptr)));
+        print(text_of(FindWindowExW(window, nullptr, L"EDIT", nullptr)));
     } else if (command == "caption") {
         print(text_of(window));
     } else if (command == "focus-edit") {
         // Focus is a thread's own business; joining its input state lets us set it.
         const DWORD window_thread = GetWindowThreadProcessId(window, nullptr);
         AttachThreadInput(GetCurrentThreadId(), window_thread, TRUE);
-        SetFocus(FindWindowExA(window, nullptr, "EDIT", nullptr));
+        SetFocus(FindWindowExW(window, nullptr, L"EDIT", nullptr));
         AttachThreadInput(GetCurrentThreadId(), window_thread, FALSE);
     } else if (command == "close") {
-        PostMessageA(window, WM_CLOSE, 0, 0);
+        PostMessageW(window, WM_CLOSE, 0, 0);
     } else if (command == "click" && argc == 3) {
-        HWND button = FindWindowExA(window, nullptr, "BUTTON", argv[2]);
+        HWND button = FindWindowExW(window, nullptr, L"BUTTON", wide(argv[2]).c_str());
         if (button == nullptr)
             return 1;
         // Posted: the click's handler may open a modal dialog and not return for long.
-        PostMessageA(button, BM_CLICK, 0, 0);
-    } else if (command == "dialog-file-name" || command == "message-text" || command == "close-dialog") {
-        const bool wait = !(argc == 3 && std::strcmp(argv[2], "--no-wait") == 0);
+        PostMessageW(button, BM_CLICK, 0, 0);
+    } else if (command == "dialog-choose" && argc == 3) {
+        HWND dialog = dialog_of(window, 200);
+        if (dialog == nullptr)
+            return 1;
+        SendMessageW(file_name_field(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(argv[2]).c_str()));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    } else if (command == "dialog-file-name" || command == "message-text" || command == "message-title"
+               || command == "close-dialog") {
+        const bool wait = !(argc == 3 && argv[2] == "--no-wait");
         HWND dialog = dialog_of(window, wait ? 200 : 1);
         if (dialog == nullptr)
             return 1;
@@ -177,13 +206,25 @@ int main(int argc, char** argv)
             print(text_of(file_name_field(dialog)));
         else if (command == "message-text")
             print(text_of(GetDlgItem(dialog, message_text_id)));
+        else if (command == "message-title")
+            print(text_of(dialog));
         else
-            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     } else if (command == "drop") {
-        if (!drop(window, std::vector<std::string>(argv + 2, argv + argc)))
+        if (!drop(window, std::vector<std::string>(argv.begin() + 2, argv.end())))
             return 3;
     } else {
         return 2;
     }
     return 0;
+}
+
+}  // namespace
+
+extern "C" int wmain(int argc, wchar_t** argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(utf8(argv[i]));
+    return probe(arguments);
 }

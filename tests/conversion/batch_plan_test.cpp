@@ -77,8 +77,7 @@ TEST(split_path_list, splits_trims_and_drops_empty_and_repeated_pieces)
         {";;  ;", {}},
         {"", {}},
         {R"(E:\A.silk;e:\a.SILK;E:\b)", {R"(E:\A.silk)", R"(E:\b)"}},
-        // 0xB0 0x41 and 0xB0 0x61 are two different characters, not "A" and "a".
-        {"E:\\\xB0\x41;E:\\\xB0\x61", {"E:\\\xB0\x41", "E:\\\xB0\x61"}},
+        {R"(E:\음성\Ä.silk;E:\음성\ä.silk)", {R"(E:\음성\Ä.silk)", R"(E:\음성\ä.silk)"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(split_path_list(c.text), c.paths) << c.text;
@@ -87,21 +86,20 @@ TEST(split_path_list, splits_trims_and_drops_empty_and_repeated_pieces)
 
 TEST(selection_from_dialog, gives_one_path_or_the_folder_joined_to_each_name)
 {
-    const char one[] = "E:\\voice\\a.silk\0";
-    EXPECT_EQ(selection_from_dialog(one, sizeof one, 9), R"(E:\voice\a.silk)");
-
-    const char several[] = "E:\\my voice\0a.silk\0b c.amr\0\0";
-    EXPECT_EQ(selection_from_dialog(several, sizeof several, 12), R"(E:\my voice\a.silk;E:\my voice\b c.amr)");
-
-    const char in_root[] = "E:\\\0a.silk\0b.silk\0\0";
-    EXPECT_EQ(selection_from_dialog(in_root, sizeof in_root, 4), R"(E:\a.silk;E:\b.silk)");
+    using namespace std::string_literals;
+    EXPECT_EQ(selection_from_dialog("E:\\voice\\a.silk\0"s, false), R"(E:\voice\a.silk)");
+    EXPECT_EQ(selection_from_dialog("E:\\my voice\0a.silk\0b c.amr\0\0"s, true),
+              R"(E:\my voice\a.silk;E:\my voice\b c.amr)");
+    EXPECT_EQ(selection_from_dialog("E:\\\0a.silk\0b.silk\0\0"s, true), R"(E:\a.silk;E:\b.silk)");
+    EXPECT_EQ(selection_from_dialog("E:\\음성 메시지\0😀.silk\0Straße.silk\0\0"s, true),
+              R"(E:\음성 메시지\😀.silk;E:\음성 메시지\Straße.silk)");
 }
 
-TEST(without_trailing_backslash, keeps_the_second_byte_of_a_chinese_character)
+TEST(without_trailing_backslash, drops_only_a_backslash_at_the_end)
 {
-    // "癨" is 0xB0 0x5C in code page 936: its second byte looks like a backslash.
-    EXPECT_EQ(without_trailing_backslash("E:\\\xB0\x5C"), "E:\\\xB0\x5C");
-    EXPECT_EQ(without_trailing_backslash("E:\\\xB0\x5C\\"), "E:\\\xB0\x5C");
+    // "癨" is 0xB0 0x5C in code page 936, but only the backslash itself is that byte in UTF-8.
+    EXPECT_EQ(without_trailing_backslash(R"(E:\癨)"), R"(E:\癨)");
+    EXPECT_EQ(without_trailing_backslash(R"(E:\癨\)"), R"(E:\癨)");
     EXPECT_EQ(without_trailing_backslash(R"(E:\voice\)"), R"(E:\voice)");
     EXPECT_EQ(without_trailing_backslash(R"(E:\)"), "E:");
 }
@@ -119,12 +117,12 @@ TEST(kind_of_content, tells_silk_with_or_without_its_leading_byte_from_amr_and_t
 
 TEST(plan_batch, walks_nested_folders_and_sorts_out_what_is_not_to_convert)
 {
-    const Text gbk_folder = "E:\\v\\\xD3\xEF\xD2\xF4 \xB0\x5C";  // "语音 癨", ending in byte 0x5C
+    const Text unicode_folder = R"(E:\v\语音 Straße 😀)";
     tree_disk disk;
     disk.folder(R"(E:\v)")
         .folder(R"(E:\v\sub)")
         .folder(R"(E:\v\sub\deeper)")
-        .folder(gbk_folder)
+        .folder(unicode_folder)
         .file(R"(E:\v\a.silk)", wechat_silk)
         .file(R"(E:\v\msg 1.amr)", silk)  // SILK under an AMR name
         .file(R"(E:\v\real.amr)", "#!AMR\n...")
@@ -134,25 +132,25 @@ TEST(plan_batch, walks_nested_folders_and_sorts_out_what_is_not_to_convert)
         .file(R"(E:\v\Velmora-失败.txt)", "old")  // our own list is no input
         .file(R"(E:\v\sub\b)", silk)
         .file(R"(E:\v\sub\deeper\c.SILK)", silk)
-        .file(gbk_folder + "\\d.silk", silk);
+        .file(unicode_folder + "\\d.silk", silk);
 
     for (const char* root : {R"(E:\v)", R"(E:\v\)"}) {
         const batch_plan plan = plan_batch({root}, disk);
         ASSERT_EQ(sources_of(plan),
                   (std::vector<Text>{R"(E:\v\a.silk)", R"(E:\v\msg 1.amr)", R"(E:\v\sub\b)",
-                                     R"(E:\v\sub\deeper\c.SILK)", gbk_folder + "\\d.silk"}))
+                                     R"(E:\v\sub\deeper\c.SILK)", unicode_folder + "\\d.silk"}))
             << root;
         EXPECT_EQ(plan.items[1].mp3, R"(E:\v\msg 1.mp3)");
         EXPECT_EQ(plan.items[2].mp3, R"(E:\v\sub\b.mp3)");
-        EXPECT_EQ(plan.items[4].mp3, gbk_folder + "\\d.mp3");
+        EXPECT_EQ(plan.items[4].mp3, unicode_folder + "\\d.mp3");
         EXPECT_EQ(plan.counts.not_silk, 1);
         EXPECT_EQ(plan.counts.amr, 1);
         EXPECT_EQ(plan.counts.mp3_exists, 1);
         EXPECT_TRUE(plan.failures.empty());
         EXPECT_EQ(plan.failure_list_path, R"(E:\v\Velmora-失败.txt)");
     }
-    // A folder whose name ends in byte 0x5C, named by itself.
-    EXPECT_EQ(sources_of(plan_batch({gbk_folder}, disk)), std::vector<Text>{gbk_folder + "\\d.silk"});
+    // A folder outside every code page, named by itself.
+    EXPECT_EQ(sources_of(plan_batch({unicode_folder}, disk)), std::vector<Text>{unicode_folder + "\\d.silk"});
 }
 
 TEST(plan_batch, takes_several_files_and_folders_once_each_and_reports_missing_paths)
@@ -162,12 +160,14 @@ TEST(plan_batch, takes_several_files_and_folders_once_each_and_reports_missing_p
         .folder(R"(E:\w)")
         .file(R"(E:\v\a.silk)", silk)
         .file(R"(E:\v\a.amr)", silk)  // would write the same a.mp3
-        .file(R"(E:\w\x.silk)", silk);
+        .file(R"(E:\w\x.silk)", silk)
+        .file(R"(E:\w\y.MP3)", silk);  // a voice file under an MP3 name: never its own output
 
-    const batch_plan plan
-        = plan_batch({R"(E:\v\a.silk)", R"(E:\w)", R"(E:\w\x.silk)", R"(E:\gone.silk)", R"(E:\v\a.amr)"}, disk);
+    const batch_plan plan = plan_batch(
+        {R"(E:\v\a.silk)", R"(E:\w)", R"(E:\w\x.silk)", R"(E:\gone.silk)", R"(E:\v\a.amr)", R"(E:\w\y.MP3)"}, disk);
 
-    EXPECT_EQ(sources_of(plan), (std::vector<Text>{R"(E:\v\a.silk)", R"(E:\w\x.silk)"}));
+    EXPECT_EQ(sources_of(plan), (std::vector<Text>{R"(E:\v\a.silk)", R"(E:\w\x.silk)", R"(E:\w\y.MP3)"}));
+    EXPECT_EQ(plan.items[2].mp3, R"(E:\w\y.MP3.mp3)");
     EXPECT_EQ(plan.counts.mp3_exists, 1);
     ASSERT_EQ(plan.failures.size(), 1u);
     EXPECT_EQ(plan.failures[0].source, R"(E:\gone.silk)");
@@ -203,7 +203,7 @@ TEST(batch_summary_text, gives_the_counts_the_first_failures_and_the_list_file)
     EXPECT_EQ(text.find(R"(E:\v\6)"), Text::npos);
     EXPECT_TRUE(text.ends_with(R"(E:\v\list.txt)"));
 
-    EXPECT_EQ(failure_list_text({failures[0], failures[6]}), "E:\\v\\1\treason\r\nE:\\v\\7\treason\r\n");
+    EXPECT_EQ(failure_list_text({failures[0], failures[6]}), "\xEF\xBB\xBF" "E:\\v\\1\treason\r\nE:\\v\\7\treason\r\n");
     EXPECT_EQ(batch_caption(3, 120), "Velmora — 3/120");
 }
 }  // namespace

@@ -123,7 +123,7 @@ class batch_conversion(SessionTest):
             self.assertEqual(f.read(), OLD_MP3)
         self.assertEqual(os.listdir(os.path.join(self.root, "locked")), ["i.silk"])
         with open(os.path.join(self.root, FAILURE_LIST), "rb") as f:
-            failures = f.read().decode("gbk").splitlines()
+            failures = f.read().decode("utf-8-sig").splitlines()
         self.assertEqual(len(failures), 1)
         source, reason = failures[0].split("\t")
         self.assertEqual(source, windows_path(os.path.join(self.root, "locked", "i.silk")))

@@ -15,7 +15,7 @@ struct mp3_name_case {
 
 class mp3_name : public testing::TestWithParam<mp3_name_case> {};
 
-TEST_P(mp3_name, replaces_only_the_extension_of_the_file_name)
+TEST_P(mp3_name, replaces_only_the_extension_of_the_file_name_and_never_names_the_input_itself)
 {
     EXPECT_EQ(mp3_path_for(GetParam().input), GetParam().mp3);
 }
@@ -26,16 +26,23 @@ INSTANTIATE_TEST_SUITE_P(paths, mp3_name,
                                          mp3_name_case{R"(E:\rel1.0\voice_silk)", R"(E:\rel1.0\voice_silk.mp3)"},
                                          mp3_name_case{R"(E:\voice\a.b.silk)", R"(E:\voice\a.b.mp3)"},
                                          mp3_name_case{R"(E:\voice\.silk)", R"(E:\voice\.silk.mp3)"},
-                                         mp3_name_case{"msg.amr", "msg.mp3"}));
+                                         mp3_name_case{"msg.amr", "msg.mp3"},
+                                         mp3_name_case{R"(E:\voice\x.mp3)", R"(E:\voice\x.mp3.mp3)"},
+                                         mp3_name_case{R"(E:\voice\X.MP3)", R"(E:\voice\X.MP3.mp3)"},
+                                         mp3_name_case{R"(E:\voice\x.Mp3)", R"(E:\voice\x.Mp3.mp3)"},
+                                         mp3_name_case{R"(E:\v.mp3\msg)", R"(E:\v.mp3\msg.mp3)"},
+                                         mp3_name_case{R"(E:\음성 메시지\Straße 😀.silk)",
+                                                       R"(E:\음성 메시지\Straße 😀.mp3)"},
+                                         mp3_name_case{R"(E:\中文.录音\语音)", R"(E:\中文.录音\语音.mp3)"}));
 
-TEST(directory_of, cuts_at_the_last_backslash_that_is_a_character_of_its_own)
+TEST(directory_of, cuts_at_the_last_backslash)
 {
     EXPECT_EQ(directory_of(R"(D:\tools\velmora.exe)"), R"(D:\tools)");
     EXPECT_EQ(directory_of(R"(C:\velmora.exe)"), "C:");
     EXPECT_EQ(directory_of("velmora.exe"), "");
-    // 0x5C as the second byte of a two-byte character: not a folder separator.
-    EXPECT_EQ(directory_of("D:\\\xD5\x5C\\a.exe"), "D:\\\xD5\x5C");
-    EXPECT_EQ(directory_of("D:\\x\\\xD5\x5C.exe"), "D:\\x");
+    // On code page 1252 the folder of this path once came out as C:\Users.
+    EXPECT_EQ(directory_of(R"(C:\Users\José\msg.silk)"), R"(C:\Users\José)");
+    EXPECT_EQ(directory_of(R"(D:\Tiếng ơư\😀\a.exe)"), R"(D:\Tiếng ơư\😀)");
 }
 
 TEST(command_lines, quote_every_path_and_give_the_encoder_the_real_format)

@@ -6,11 +6,20 @@
 #include "conversion/conversion_names.h"
 #include "conversion/conversion_messages.h"
 #include "conversion/convert_command.h"
+#include "conversion/file_conversion.h"
 #include "conversion/file_operations.h"
 #include "conversion/tool_deployment.h"
+#include "conversion/wide_text.h"
 #include "tool_images/tool_images.h"
 
 namespace {
+void remove_folder(const Text& folder)
+{
+    RemoveDirectoryW(wide(folder).c_str());
+}
+
+// A folder whose name no code page can spell, so that every step below also
+// shows that such names work.
 class scratch_folder : public testing::Test {
 protected:
     void SetUp() override
@@ -18,20 +27,20 @@ protected:
         const Text file = new_temporary_file();
         ASSERT_FALSE(file.empty());
         delete_file(file);
-        folder = file + " dir";
+        folder = file + " 음성 Straße Tiếng 😀 中文";
         ASSERT_TRUE(create_directories(folder));
     }
     void TearDown() override
     {
-        WIN32_FIND_DATAA entry;
-        HANDLE search = FindFirstFileA(path("*").c_str(), &entry);
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW(wide(path("*")).c_str(), &entry);
         if (search != INVALID_HANDLE_VALUE) {
             do
-                DeleteFileA(path(entry.cFileName).c_str());
-            while (FindNextFileA(search, &entry));
+                delete_file(path(from_wide(entry.cFileName)));
+            while (FindNextFileW(search, &entry));
             FindClose(search);
         }
-        RemoveDirectoryA(folder.c_str());
+        remove_folder(folder);
     }
 
     Text path(const Text& name) const { return path_in_directory(folder, name); }
@@ -39,13 +48,13 @@ protected:
     int files_in_folder() const
     {
         int count = 0;
-        WIN32_FIND_DATAA entry;
-        HANDLE search = FindFirstFileA(path("*").c_str(), &entry);
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW(wide(path("*")).c_str(), &entry);
         if (search == INVALID_HANDLE_VALUE)
             return 0;
         do
             count += (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-        while (FindNextFileA(search, &entry));
+        while (FindNextFileW(search, &entry));
         FindClose(search);
         return count;
     }
@@ -53,7 +62,7 @@ protected:
     static FILETIME last_write(const Text& file)
     {
         WIN32_FILE_ATTRIBUTE_DATA data{};
-        GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data);
+        GetFileAttributesExW(wide(file).c_str(), GetFileExInfoStandard, &data);
         return data.ftLastWriteTime;
     }
 
@@ -123,7 +132,7 @@ TEST_F(tool_deployment, falls_back_to_the_local_folder_when_the_preferred_one_re
     delete_file(path_in_directory(fallback, encoder_licence_name));
     delete_file(tools->decoder);
     delete_file(tools->encoder);
-    RemoveDirectoryA(fallback.c_str());
+    remove_folder(fallback);
 }
 
 using input_check_on_disk = scratch_folder;
@@ -143,7 +152,25 @@ TEST_F(input_check_on_disk, judges_the_content_not_the_name)
     EXPECT_EQ(check_input(path("short.silk")), input_check::not_silk);
     EXPECT_EQ(check_input(path("missing.silk")), input_check::not_silk);
     EXPECT_EQ(check_input(path("silk")), input_check::not_silk);
-    RemoveDirectoryA(path("silk").c_str());
+    remove_folder(path("silk"));
+}
+
+using file_operations = scratch_folder;
+
+TEST_F(file_operations, work_on_names_outside_every_code_page)
+{
+    const Text name = path("😀 ơư ß.silk");
+    ASSERT_TRUE(write_file(name, "\x02#!SILK_V3"));
+    EXPECT_TRUE(file_exists(name));
+    EXPECT_EQ(file_size(name), 10);
+    EXPECT_EQ(read_file_head(name, 4), "\x02#!S");
+    const Text temporary = new_temporary_file(folder);
+    ASSERT_EQ(directory_of(temporary), folder);
+    EXPECT_TRUE(replace_file(temporary, path("음성.mp3")));
+    EXPECT_TRUE(file_exists(path("음성.mp3")));
+    EXPECT_FALSE(file_exists(temporary));
+    EXPECT_TRUE(delete_file(name));
+    EXPECT_EQ(files_in_folder(), 1);
 }
 }  // namespace
 

@@ -5,11 +5,14 @@
 //   sleep:MS   wait MS milliseconds
 //   lines:N    write N progress lines in a burst, one write each
 //   exit:N     end with exit status N (the default is 0)
+// Like the decoder tool, it takes its arguments as Unicode and writes them as UTF-8.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "common/unicode.h"
 
 namespace {
 std::string unescaped(const char* text)
@@ -55,19 +58,22 @@ bool starts_with(const char* text, const char* prefix, const char** rest)
 }
 }  // namespace
 
-int main(int argc, char** argv)
+extern "C" int wmain(int argc, wchar_t** wide_argv)
 {
     for (int i = 1; i < argc; ++i) {
+        const std::wstring_view wide_argument = wide_argv[i];
+        const std::string argument
+            = *utf8_from_utf16(std::u16string(wide_argument.begin(), wide_argument.end()), invalid_sequences::replace);
         const char* value;
-        if (starts_with(argv[i], "out:", &value))
+        if (starts_with(argument.c_str(), "out:", &value))
             write_to(STD_OUTPUT_HANDLE, unescaped(value));
-        else if (starts_with(argv[i], "err:", &value))
+        else if (starts_with(argument.c_str(), "err:", &value))
             write_to(STD_ERROR_HANDLE, unescaped(value));
-        else if (starts_with(argv[i], "sleep:", &value))
+        else if (starts_with(argument.c_str(), "sleep:", &value))
             Sleep(std::atoi(value));
-        else if (starts_with(argv[i], "lines:", &value))
+        else if (starts_with(argument.c_str(), "lines:", &value))
             write_lines(std::atoi(value));
-        else if (starts_with(argv[i], "exit:", &value))
+        else if (starts_with(argument.c_str(), "exit:", &value))
             ExitProcess(static_cast<UINT>(std::atoi(value)));
     }
     return 0;

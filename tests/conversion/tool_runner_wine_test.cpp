@@ -6,9 +6,11 @@
 
 
 #include "app/main_window.h"
+#include "conversion/conversion_messages.h"
 #include "conversion/conversion_names.h"
 #include "conversion/file_operations.h"
 #include "conversion/tool_runner.h"
+#include "conversion/wide_text.h"
 
 #include "conversion/tool_deployment.h"
 #include "tests/conversion/encoder_progress.h"
@@ -31,7 +33,7 @@ Text command_line_for(std::initializer_list<Text> steps)
 void drop_quit_request()
 {
     MSG message;
-    while (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
 }
 
@@ -146,13 +148,36 @@ TEST_F(tool_runner, a_tool_that_cannot_start_ends_the_call_at_once)
 
 TEST_F(tool_runner, closing_the_window_ends_the_running_tool)
 {
-    PostMessageA(window.handle(), WM_CLOSE, 0, 0);
+    PostMessageW(window.handle(), WM_CLOSE, 0, 0);
     const ULONGLONG start = GetTickCount64();
     const tool_run result = run({"sleep:20000", "out:(50%)"});
     EXPECT_TRUE(result.started);
     EXPECT_TRUE(result.cancelled);
     EXPECT_TRUE(window.is_closed());
     EXPECT_LT(GetTickCount64() - start, 10000u);
+}
+
+TEST_F(tool_runner, starts_a_tool_from_a_folder_outside_every_code_page_and_reads_its_utf8_error_line)
+{
+    const Text folder = path_in_directory(run_directory(), "음성 Straße Tiếng 😀 中文");
+    ASSERT_TRUE(create_directories(folder));
+    const Text tool = path_in_directory(folder, "scripted_tool.exe");
+    ASSERT_TRUE(CopyFileW(wide(scripted_tool()).c_str(), wide(tool).c_str(), FALSE));
+    const Text error = "Error: could not open input file " + path_in_directory(folder, "😀 ơư.silk");
+    error_line_finder errors;
+    Text escaped_error;  // the tool reads \\ as one backslash
+    for (char byte : error)
+        escaped_error += byte == '\\' ? Text("\\\\") : Text(1, byte);
+    const tool_run result
+        = run_tool_with_progress(tool, quoted(tool) + " " + quoted("out:" + escaped_error + "\\n"), window,
+                                 [&](const Text& chunk) { errors.add_output(chunk); });
+    delete_file(tool);
+    RemoveDirectoryW(wide(folder).c_str());
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(errors.first_error_line(), error);
+    EXPECT_EQ(wide(failed_message(errors.first_error_line())).substr(0, 5), L"转换失败：");
+    EXPECT_NE(wide(failed_message(errors.first_error_line())).find(L"음성 Straße Tiếng 😀 中文\\😀 ơư.silk"),
+              std::wstring::npos);
 }
 
 TEST_F(tool_runner, the_bar_limits_written_positions_to_its_range)

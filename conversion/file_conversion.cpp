@@ -1,0 +1,90 @@
+#include "conversion/file_conversion.h"
+
+#include "conversion/conversion_names.h"
+#include "conversion/file_operations.h"
+
+Text tool_failure_reason(const tool_run& run, const Text& tool_name, const Text& error_line)
+{
+    if (!run.started)
+        return tool_not_started_reason(tool_name);
+    if (!error_line.empty())
+        return error_line;
+    if (run.exit_status != 0)
+        return tool_exit_status_reason(tool_name, run.exit_status);
+    return Text();
+}
+
+file_conversion::file_conversion(const batch_item& item, int position, const tool_paths& tools)
+    : item_(item), position_(position), tools_(tools)
+{
+}
+
+file_conversion::~file_conversion()
+{
+    tool_.reset();
+    for (const Text& path : {pcm_, partial_mp3_})
+        if (!path.empty())
+            delete_file(path);
+}
+
+void file_conversion::start(progress_view* view)
+{
+    pcm_ = new_temporary_file();
+    if (pcm_.empty())
+        return fail(no_temporary_file_reason());
+    start_tool(tools_.decoder, decoder_tool_name, decoder_command_line(tools_.decoder, item_.source, pcm_), view,
+               [this](const Text& chunk) { decoder_errors_.add_output(chunk); });
+}
+
+void file_conversion::tool_ended(progress_view* view)
+{
+    const tool_run run{true, false, tool_->finish(view)};
+    tool_.reset();
+    if (!encoding_)
+        decoder_ended(run, view);
+    else
+        encoder_ended(run);
+}
+
+void file_conversion::decoder_ended(const tool_run& run, progress_view* view)
+{
+    if (Text reason = tool_failure_reason(run, decoder_tool_name, decoder_errors_.first_error_line());
+        !reason.empty())
+        return fail(reason);
+    if (file_size(pcm_) <= 0)
+        return fail(no_audio_reason());
+    // The MP3 takes its final name only when it is complete.
+    partial_mp3_ = new_temporary_file(directory_of(item_.mp3));
+    if (partial_mp3_.empty())
+        return fail(no_mp3_reason());
+    encoding_ = true;
+    start_tool(tools_.encoder, encoder_tool_name, encoder_command_line(tools_.encoder, pcm_, partial_mp3_), view, {});
+}
+
+void file_conversion::encoder_ended(const tool_run& run)
+{
+    if (Text reason = tool_failure_reason(run, encoder_tool_name); !reason.empty())
+        return fail(reason);
+    if (file_size(partial_mp3_) <= 0 || !replace_file(partial_mp3_, item_.mp3))
+        return fail(no_mp3_reason());
+    partial_mp3_.clear();
+    done_ = true;
+}
+
+void file_conversion::start_tool(const Text& tool, const Text& tool_name, const Text& command_line,
+                                 progress_view* view, output_listener listener)
+{
+    tool_ = std::make_unique<tool_process>(tool, command_line, std::move(listener));
+    if (!tool_->started()) {
+        tool_.reset();
+        return fail(tool_not_started_reason(tool_name));
+    }
+    if (view != nullptr)
+        view->show_progress_position(0);
+}
+
+void file_conversion::fail(const Text& reason)
+{
+    failure_reason_ = reason;
+    done_ = true;
+}

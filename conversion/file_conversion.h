@@ -1,0 +1,57 @@
+#pragma once
+// One voice file on its way to its MP3: the decoder run, then the encoder run,
+// each started when the one before has ended, and the MP3 put in place only
+// when it is complete. The single-file command and the batch both drive it.
+#include <memory>
+
+#include "common/text.h"
+#include "conversion/batch_plan.h"
+#include "conversion/conversion_messages.h"
+#include "conversion/conversion_view.h"
+#include "conversion/tool_deployment.h"
+#include "conversion/tool_runner.h"
+
+// Why a tool run did not succeed (the tool's own "Error:" line when it printed
+// one), or the empty text when it did.
+Text tool_failure_reason(const tool_run& run, const Text& tool_name, const Text& error_line = Text());
+
+class file_conversion {
+public:
+    file_conversion(const batch_item& item, int position, const tool_paths& tools);
+    file_conversion(const file_conversion&) = delete;
+    file_conversion& operator=(const file_conversion&) = delete;
+    // Ends a running tool before its files go: a partial MP3 or PCM never stays.
+    ~file_conversion();
+
+    const batch_item& item() const { return item_; }
+    int position() const { return position_; }
+    const Text& failure_reason() const { return failure_reason_; }
+    bool is_running() const { return tool_ != nullptr; }
+    // Signalled once the running tool has ended.
+    void* tool_handle() const { return tool_->handle(); }
+    void read_waiting_output(progress_view* view) { tool_->read_waiting_output(view); }
+
+    // The decoder run; the view, when given, shows this file's progress.
+    void start(progress_view* view);
+    // The running tool has ended: checks its outcome and starts the next one.
+    void tool_ended(progress_view* view);
+    bool succeeded() const { return done_ && failure_reason_.empty(); }
+
+private:
+    void decoder_ended(const tool_run& run, progress_view* view);
+    void encoder_ended(const tool_run& run);
+    void start_tool(const Text& tool, const Text& tool_name, const Text& command_line, progress_view* view,
+                    output_listener listener);
+    void fail(const Text& reason);
+
+    batch_item item_;
+    int position_;
+    const tool_paths& tools_;
+    Text pcm_;
+    Text partial_mp3_;
+    Text failure_reason_;
+    error_line_finder decoder_errors_;
+    std::unique_ptr<tool_process> tool_;
+    bool encoding_ = false;
+    bool done_ = false;
+};
