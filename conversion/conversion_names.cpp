@@ -40,6 +40,15 @@ Text mp3_path_for(const Text& input_path)
     return same_ignoring_ascii_case(mp3, input_path) ? input_path + ".mp3" : mp3;
 }
 
+bool is_partial_file_name(const Text& name)
+{
+    const Text prefix = partial_file_prefix;
+    const Text suffix = partial_file_suffix;
+    return name.size() >= prefix.size() + suffix.size()
+        && same_ignoring_ascii_case(name.substr(0, prefix.size()), prefix)
+        && same_ignoring_ascii_case(name.substr(name.size() - suffix.size()), suffix);
+}
+
 Text quoted(const Text& path)
 {
     return "\"" + path + "\"";

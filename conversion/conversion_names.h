@@ -19,6 +19,13 @@ Text path_in_directory(const Text& directory, const Text& name);
 // name: x.mp3.mp3.
 Text mp3_path_for(const Text& input_path);
 
+// What a file that is still being written is called (temporary PCM, MP3 before
+// its rename): a killed run leaves such files, which later runs recognise, never
+// take as input, and remove once they are old.
+inline constexpr char partial_file_prefix[] = "~velmora-";
+inline constexpr char partial_file_suffix[] = ".part";
+bool is_partial_file_name(const Text& name);
+
 // A path between double quotes, so a blank in it does not split the argument.
 Text quoted(const Text& path);
 
