@@ -2,13 +2,18 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
+#include "conversion/batch_plan.h"
 #include "conversion/conversion_names.h"
 #include "conversion/wide_text.h"
 
 namespace {
-constexpr wchar_t temporary_prefix[] = L"vel";
+// A partial file this old belongs to a run that was killed: no conversion takes a day.
+constexpr ULONGLONG abandoned_after_100ns = 24ULL * 60 * 60 * 10'000'000;
+// Less room than this on a volume after a failed write: the disk was full.
+constexpr ULONGLONG nearly_full_bytes = 1 << 20;
 
 class file_handle {
 public:
@@ -135,20 +140,77 @@ bool create_directories(const Text& path)
     return CreateDirectoryW(wide(path).c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+Text temporary_directory()
+{
+    wchar_t temporary[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+    if (length == 0 || length > MAX_PATH)
+        return Text();
+    return without_trailing_backslash(from_wide({temporary, length}));
+}
+
 Text new_temporary_file(const Text& directory)
 {
-    Text folder = directory;
-    if (folder.empty()) {
-        wchar_t temporary[MAX_PATH + 1];
-        const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
-        if (length == 0 || length > MAX_PATH)
-            return Text();
-        folder = from_wide({temporary, length});
-    }
-    wchar_t name[MAX_PATH];
-    if (GetTempFileNameW(wide(folder).c_str(), temporary_prefix, 0, name) == 0)
+    const Text folder = directory.empty() ? temporary_directory() : directory;
+    if (folder.empty())
         return Text();
-    return from_wide(name);
+    static LONG made = 0;
+    for (;;) {
+        const Text name = partial_file_prefix + std::to_string(GetCurrentProcessId()) + "-"
+            + std::to_string(InterlockedIncrement(&made)) + partial_file_suffix;
+        const Text path = path_in_directory(folder, name);
+        HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return path;
+        }
+        // Left by an earlier process of the same number: the next name is tried.
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            return Text();
+    }
+}
+
+void remove_abandoned_partial_files(const Text& directory)
+{
+    FILETIME now_time;
+    GetSystemTimeAsFileTime(&now_time);
+    const auto ticks = [](const FILETIME& time) { return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime; };
+    const Text pattern = path_in_directory(directory, partial_file_prefix + Text("*") + partial_file_suffix);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const bool is_file = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        if (is_file && is_partial_file_name(from_wide(found.cFileName))
+            && ticks(now_time) - ticks(found.ftLastWriteTime) > abandoned_after_100ns)
+            DeleteFileW(wide(path_in_directory(directory, from_wide(found.cFileName))).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+unsigned long last_system_error()
+{
+    return GetLastError();
+}
+
+unsigned long write_error_at(const Text& path)
+{
+    ULARGE_INTEGER available{};
+    if (GetDiskFreeSpaceExW(wide(path_in_directory(directory_of(path), Text())).c_str(), &available, nullptr,
+                            nullptr)
+        && available.QuadPart < nearly_full_bytes)
+        return ERROR_DISK_FULL;
+    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    const bool made_here = GetLastError() != ERROR_ALREADY_EXISTS;
+    CloseHandle(file);
+    if (made_here)
+        DeleteFileW(wide(path).c_str());
+    return 0;
 }
 
 Text local_tools_directory()

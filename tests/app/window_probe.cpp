@@ -7,6 +7,8 @@
 //   window_probe drop PATH...         drops the files on the window, as Explorer does
 //   window_probe dialog-file-name     prints the file-name field of the open-file dialog
 //   window_probe dialog-choose PATH   writes PATH into that field and presses Open
+//   window_probe dialog-choose-from FILE  the same with the field text read from a UTF-8
+//                                     file (more than a command line holds)
 //   window_probe message-text         prints the text of the message box
 //   window_probe message-title        prints the title of the message box
 //   window_probe close-dialog         cancels the dialog or closes the message box
@@ -31,6 +33,7 @@
 #include "common/unicode.h"
 #include "tests/app/drop_hook.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -100,6 +103,18 @@ HWND file_name_field(HWND dialog)
 }
 
 constexpr int message_text_id = 0xffff;
+
+std::string file_content(const std::string& path)
+{
+    std::string content;
+    if (std::FILE* file = _wfopen(wide(path).c_str(), L"rb")) {
+        char block[4096];
+        for (std::size_t read; (read = std::fread(block, 1, sizeof block, file)) > 0;)
+            content.append(block, read);
+        std::fclose(file);
+    }
+    return content;
+}
 
 std::string text_of(HWND window)
 {
@@ -190,11 +205,12 @@ int probe(const std::vector<std::string>& argv)
             return 1;
         // Posted: the click's handler may open a modal dialog and not return for long.
         PostMessageW(button, BM_CLICK, 0, 0);
-    } else if (command == "dialog-choose" && argc == 3) {
+    } else if ((command == "dialog-choose" || command == "dialog-choose-from") && argc == 3) {
         HWND dialog = dialog_of(window, 200);
         if (dialog == nullptr)
             return 1;
-        SendMessageW(file_name_field(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(argv[2]).c_str()));
+        const std::string field_text = command == "dialog-choose" ? argv[2] : file_content(argv[2]);
+        SendMessageW(file_name_field(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(field_text).c_str()));
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     } else if (command == "dialog-file-name" || command == "message-text" || command == "message-title"
                || command == "close-dialog") {

@@ -83,7 +83,7 @@ class batch_conversion(SessionTest):
 
     def leftovers(self):
         """Files a conversion may leave behind: temporary PCMs and partial MP3s."""
-        return [p for pattern in ("**/*.tmp", "**/*.pcm") for folder in (self.root, self.temp)
+        return [p for pattern in ("**/*.tmp", "**/*.pcm", "**/~velmora-*.part") for folder in (self.root, self.temp)
                 for p in glob.glob(os.path.join(folder, pattern), recursive=True)]
 
     def start_batch(self, path):

@@ -71,12 +71,32 @@ TEST(messages, end_in_blanks_and_the_contact_note_under_one_title)
     for (const auto& [text, body, blanks] :
          {std::tuple{empty_path_message(), Text("请添加silk语音文件"), 5},
           std::tuple{not_silk_message(), Text("请检查是否有微信silk语音文件"), 5},
+          std::tuple{missing_file_message(R"(E:\v\a.silk)"), Text(R"(找不到文件：E:\v\a.silk)"), 5},
           std::tuple{completed_message(), Text("转换完成"), 4},
           std::tuple{failed_message("Error: x"), Text("转换失败：Error: x"), 4}}) {
         EXPECT_EQ(text.substr(0, body.size()), body);
         EXPECT_EQ(text.substr(body.size(), blanks + note_start.size()), Text(blanks, ' ') + note_start) << text;
         EXPECT_TRUE(text.ends_with("】")) << text;
     }
+}
+
+TEST(messages, write_failures_are_told_by_their_cause_with_the_path)
+{
+    const Text path = R"(E:\语音\a.mp3)";
+    const struct {
+        unsigned long system_error;
+        Text reason;
+    } cases[] = {
+        {112, "磁盘空间不足：" + path},  // ERROR_DISK_FULL
+        {39, "磁盘空间不足：" + path},  // ERROR_HANDLE_DISK_FULL
+        {5, "没有写入权限（文件夹只读或受保护）：" + path},  // ERROR_ACCESS_DENIED
+        {19, "没有写入权限（文件夹只读或受保护）：" + path},  // ERROR_WRITE_PROTECT
+        {32, "文件正被其他程序使用：" + path},  // ERROR_SHARING_VIOLATION
+        {33, "文件正被其他程序使用：" + path},  // ERROR_LOCK_VIOLATION
+        {1117, "无法写入文件（系统错误 1117）：" + path},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(write_failure_reason(c.system_error, path), c.reason) << c.system_error;
 }
 
 TEST(messages, the_about_box_names_the_version_the_licences_and_where_lames_source_is)
