@@ -176,7 +176,7 @@ void remove_abandoned_partial_files(const Text& directory)
     FILETIME now_time;
     GetSystemTimeAsFileTime(&now_time);
     const auto ticks = [](const FILETIME& time) { return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime; };
-    const Text pattern = path_in_directory(directory, partial_file_prefix + Text("*") + partial_file_suffix);
+    const Text pattern = path_in_directory(directory, Text(partial_file_prefix).append("*").append(partial_file_suffix));
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(wide(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)

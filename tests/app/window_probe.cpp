@@ -4,6 +4,7 @@
 //   window_probe caption              prints the window's caption
 //   window_probe click CAPTION        presses the window's button of that caption
 //   window_probe focus-edit           puts the caret into the path field
+//   window_probe set-edit TEXT        puts TEXT into the path field, as a paste does
 //   window_probe drop PATH...         drops the files on the window, as Explorer does
 //   window_probe dialog-file-name     prints the file-name field of the open-file dialog
 //   window_probe dialog-choose PATH   writes PATH into that field and presses Open
@@ -197,6 +198,9 @@ int probe(const std::vector<std::string>& argv)
         AttachThreadInput(GetCurrentThreadId(), window_thread, TRUE);
         SetFocus(FindWindowExW(window, nullptr, L"EDIT", nullptr));
         AttachThreadInput(GetCurrentThreadId(), window_thread, FALSE);
+    } else if (command == "set-edit" && argc == 3) {
+        SendMessageW(FindWindowExW(window, nullptr, L"EDIT", nullptr), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(wide(argv[2]).c_str()));
     } else if (command == "close") {
         PostMessageW(window, WM_CLOSE, 0, 0);
     } else if (command == "click" && argc == 3) {

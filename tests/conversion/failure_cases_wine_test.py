@@ -78,8 +78,8 @@ class failure_cases(SessionTest):
         return path
 
     def convert(self, typed, screenshot, seconds=120):
-        """Types the path, presses "转换" and gives the closing message's text."""
-        self.app.type_into_edit_box(typed)
+        """Pastes the path, presses "转换" and gives the closing message's text."""
+        self.app.text("set-edit", typed)
         self.app.click("转换")
         self.app.wait_for_message_box(seconds=seconds)
         self.session.screenshot(os.path.join(SCREENSHOTS, screenshot))
@@ -135,8 +135,9 @@ class failure_cases(SessionTest):
         self.assertIn("已转换：3 个", summary)
         self.assertIn("MP3已存在 0 个", summary)
         self.assertEqual(self.mp3s(), ["x.amr.mp3", "x.mp3", "x.silk.mp3"])
-        for mp3 in self.mp3s():
-            self.assertGreater(os.path.getsize(os.path.join(self.folder, mp3)), 100000, mp3)
+        sizes = {os.path.getsize(os.path.join(self.folder, mp3)) for mp3 in self.mp3s()}
+        self.assertEqual(len(sizes), 1, "three whole MP3s of one voice: %s" % sizes)
+        self.assertGreater(sizes.pop(), 50000)
 
         summary = self.convert(windows_path(self.folder), "same-name-second-batch.png")
         self.assertIn("已转换：0 个", summary)
@@ -182,7 +183,7 @@ class failure_cases(SessionTest):
         content = long_stream(3)
         for i in range(6):
             self.make_file("v%d.silk" % i, content)
-        self.app.type_into_edit_box(windows_path(self.folder))
+        self.app.text("set-edit", windows_path(self.folder))
         self.app.click("转换")
         self.app.wait_until(lambda: partial_files(self.temp, self.folder) and own_tools_running(), seconds=120,
                             what="the batch to be under way")
