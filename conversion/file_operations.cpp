@@ -34,7 +34,7 @@ private:
 
 file_handle open_for_reading(const Text& path)
 {
-    return file_handle(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    return file_handle(CreateFileW(system_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -68,7 +68,7 @@ Text run_directory()
 bool file_exists(const Text& path)
 {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(wide(path).c_str(), &found);
+    HANDLE search = FindFirstFileW(system_path(path).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return false;
     FindClose(search);
@@ -78,7 +78,7 @@ bool file_exists(const Text& path)
 std::int64_t file_size(const Text& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA attributes;
-    if (!GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &attributes)
+    if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &attributes)
         || (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return -1;
     return (static_cast<std::int64_t>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
@@ -103,7 +103,7 @@ bool write_file(const Text& path, const ByteBlock& data)
     if (path.empty())
         return false;
     file_handle file(
-        CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.is_open())
         return false;
     std::size_t written_in_all = 0;
@@ -119,25 +119,25 @@ bool write_file(const Text& path, const ByteBlock& data)
 
 bool delete_file(const Text& path)
 {
-    return DeleteFileW(wide(path).c_str()) != 0;
+    return DeleteFileW(system_path(path).c_str()) != 0;
 }
 
 bool replace_file(const Text& source, const Text& destination)
 {
-    return MoveFileExW(wide(source).c_str(), wide(destination).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return MoveFileExW(system_path(source).c_str(), system_path(destination).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 bool create_directories(const Text& path)
 {
     if (path.empty())
         return false;
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(system_path(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const Text parent = directory_of(path);
     if (!parent.empty() && parent != path)
         create_directories(parent);
-    return CreateDirectoryW(wide(path).c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+    return CreateDirectoryW(system_path(path).c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 Text temporary_directory()
@@ -159,7 +159,7 @@ Text new_temporary_file(const Text& directory)
         const Text name = partial_file_prefix + std::to_string(GetCurrentProcessId()) + "-"
             + std::to_string(InterlockedIncrement(&made)) + partial_file_suffix;
         const Text path = path_in_directory(folder, name);
-        HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+        HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                   nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             CloseHandle(file);
@@ -178,14 +178,14 @@ void remove_abandoned_partial_files(const Text& directory)
     const auto ticks = [](const FILETIME& time) { return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime; };
     const Text pattern = path_in_directory(directory, Text(partial_file_prefix).append("*").append(partial_file_suffix));
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(wide(pattern).c_str(), &found);
+    HANDLE search = FindFirstFileW(system_path(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
         const bool is_file = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
         if (is_file && is_partial_file_name(from_wide(found.cFileName))
             && ticks(now_time) - ticks(found.ftLastWriteTime) > abandoned_after_100ns)
-            DeleteFileW(wide(path_in_directory(directory, from_wide(found.cFileName))).c_str());
+            DeleteFileW(system_path(path_in_directory(directory, from_wide(found.cFileName))).c_str());
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
@@ -198,18 +198,18 @@ unsigned long last_system_error()
 unsigned long write_error_at(const Text& path)
 {
     ULARGE_INTEGER available{};
-    if (GetDiskFreeSpaceExW(wide(path_in_directory(directory_of(path), Text())).c_str(), &available, nullptr,
+    if (GetDiskFreeSpaceExW(system_path(path_in_directory(directory_of(path), Text())).c_str(), &available, nullptr,
                             nullptr)
         && available.QuadPart < nearly_full_bytes)
         return ERROR_DISK_FULL;
-    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return GetLastError();
     const bool made_here = GetLastError() != ERROR_ALREADY_EXISTS;
     CloseHandle(file);
     if (made_here)
-        DeleteFileW(wide(path).c_str());
+        DeleteFileW(system_path(path).c_str());
     return 0;
 }
 

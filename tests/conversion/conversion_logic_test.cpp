@@ -52,6 +52,34 @@ TEST(command_lines, quote_every_path_and_give_the_encoder_the_real_format)
               R"("C:\Program Files\Velmora\z3oro.exe" "E:\my voice\msg.silk" "C:\Temp\vel1.tmp")");
     EXPECT_EQ(encoder_command_line(R"(D:\tools\v3vid.exe)", R"(C:\Temp\vel1.tmp)", R"(E:\my voice\msg.mp3)"),
               R"("D:\tools\v3vid.exe" -r -s 24000 -m m "C:\Temp\vel1.tmp" "E:\my voice\msg.mp3")");
+
+    const Text long_mp3 = R"(E:\)" + Text(300, 'v') + R"(\msg.mp3)";
+    EXPECT_EQ(encoder_command_line(R"(D:\v3vid.exe)", R"(C:\Temp\a.part)", long_mp3),
+              R"("D:\v3vid.exe" -r -s 24000 -m m "C:\Temp\a.part" "\\?\)" + long_mp3 + "\"");
+}
+
+TEST(extended_length_path, is_given_to_full_paths_near_the_old_limit_only)
+{
+    const Text folder_247 = R"(E:\)" + Text(244, 'a');  // 247 characters
+    const Text chinese_247 = R"(E:\)" + [] { Text t; for (int i = 0; i < 244; ++i) t += "语"; return t; }();
+    const Text emoji_248 = R"(E:\)" + Text(243, 'a') + "😀";  // two UTF-16 units
+    const Text long_name = Text(300, 'x');
+    const struct {
+        Text path;
+        Text expected;
+    } cases[] = {
+        {R"(E:\voice\a.silk)", R"(E:\voice\a.silk)"},
+        {folder_247, folder_247},
+        {chinese_247, chinese_247},
+        {folder_247 + "b", R"(\\?\)" + folder_247 + "b"},
+        {emoji_248, R"(\\?\)" + emoji_248},
+        {"E:/" + long_name + "/a.silk", R"(\\?\E:\)" + long_name + R"(\a.silk)"},
+        {R"(\\server\share\)" + long_name, R"(\\?\UNC\server\share\)" + long_name},
+        {R"(\\?\E:\)" + long_name, R"(\\?\E:\)" + long_name},
+        {long_name, long_name},  // relative: the system's own rules stay
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(extended_length_path(c.path), c.expected) << c.path;
 }
 
 TEST(silk_header, is_recognised_by_content_with_or_without_the_leading_byte)

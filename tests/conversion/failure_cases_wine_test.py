@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Conversions that go wrong, under Wine and Xvfb, as a user meets them: a full
 temporary folder, voice files without voice, messages that share a name, pasted
-and missing paths, a folder that refuses writes, and a program killed mid-batch.
+and missing paths, a folder that refuses writes, a path of 300 characters, and a
+program killed mid-batch.
 None of them may end in a success with a short, empty or missing MP3.
 
 usage: failure_cases_wine_test.py <velmora.exe> <window_probe.exe> <work folder> [unittest arguments]
@@ -178,6 +179,28 @@ class failure_cases(SessionTest):
         with open(list_in_temp, "rb") as f:
             self.assertEqual(f.read().decode("utf-8-sig"), "%s\t%s\r\n" % (windows_path(voice), reason))
         self.assertEqual(os.listdir(locked), ["a.silk"])
+
+    def test_a_path_of_300_characters_converts_alone_and_in_a_batch(self):
+        folder = self.folder
+        while len(windows_path(folder)) < 260:
+            folder = os.path.join(folder, "很长的文件夹名字 long folder name")
+        voice = os.path.join(folder, "语" * (300 - len(windows_path(folder)) - len("\\.silk")) + ".silk")
+        os.makedirs(folder)
+        shutil.copy(STREAM, voice)
+        self.assertEqual(len(windows_path(voice)), 300)
+
+        self.assertEqual(self.app.probe_run("drop", windows_path(voice)).returncode, 0)
+        self.app.wait_until(lambda: self.app.edit_text() == windows_path(voice), what="the dropped long path")
+        text = self.convert(windows_path(voice), "long-path-single.png")
+        self.assertTrue(text.startswith("转换完成"), text)
+        mp3 = voice[:-len(".silk")] + ".mp3"
+        self.assertGreater(os.path.getsize(mp3), 50000)
+        os.remove(mp3)
+
+        summary = self.convert(windows_path(self.folder), "long-path-batch.png")
+        self.assertIn("已转换：1 个", summary)
+        self.assertIn("失败：0 个", summary)
+        self.assertGreater(os.path.getsize(mp3), 50000)
 
     def test_a_killed_program_ends_its_tools_and_the_next_run_clears_what_it_left(self):
         content = long_stream(3)
