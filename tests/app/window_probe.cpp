@@ -15,6 +15,8 @@
 //   window_probe close-dialog         cancels the dialog or closes the message box
 //   window_probe close                closes the window, as its close box does
 //   window_probe environment NAME     prints the variable as a program started now sees it
+//   window_probe hold-open PATH SECONDS  keeps the file open, shared with nobody, as a
+//                                     player holds its MP3; prints "open" once it is
 //
 // The dialog and message box commands wait up to ten seconds (none with a last
 // argument --no-wait) for such a window of the program's thread: a dialog of
@@ -183,6 +185,16 @@ int probe(const std::vector<std::string>& argv)
         const DWORD length = GetEnvironmentVariableW(wide(argv[2]).c_str(), value, 32768);
         print(utf8(std::wstring(value, length < 32768 ? length : 0)));
         return length == 0 ? 1 : 0;
+    }
+    if (argv[1] == "hold-open" && argc == 4) {
+        HANDLE file = CreateFileW(wide(argv[2]).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return 1;
+        print("open");
+        Sleep(static_cast<DWORD>(std::stoul(argv[3]) * 1000));
+        CloseHandle(file);
+        return 0;
     }
     HWND window = main_window();
     if (window == nullptr)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Conversions that go wrong, under Wine and Xvfb, as a user meets them: a full
 temporary folder, voice files without voice, messages that share a name, pasted
-and missing paths, a folder that refuses writes, a path of 300 characters, and a
-program killed mid-batch.
+and missing paths, a folder that refuses writes, an MP3 another program holds, a
+path of 300 characters, and a program killed mid-batch.
 None of them may end in a success with a short, empty or missing MP3.
 
 usage: failure_cases_wine_test.py <velmora.exe> <window_probe.exe> <work folder> [unittest arguments]
@@ -179,6 +179,23 @@ class failure_cases(SessionTest):
         with open(list_in_temp, "rb") as f:
             self.assertEqual(f.read().decode("utf-8-sig"), "%s\t%s\r\n" % (windows_path(voice), reason))
         self.assertEqual(os.listdir(locked), ["a.silk"])
+
+    def test_an_mp3_another_program_holds_is_named(self):
+        voice = os.path.join(self.folder, "held.silk")
+        shutil.copy(STREAM, voice)
+        mp3 = self.make_file("held.mp3", b"ID3 played right now")
+        holder = subprocess.Popen([self.session.wine, PROBE, "hold-open", windows_path(mp3), "60"],
+                                  env=self.session.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.read(4), b"open")
+
+        text = self.convert(windows_path(voice), "file-in-use.png")
+        self.assertTrue(text.startswith("转换失败：文件正被其他程序使用：" + windows_path(mp3)), text)
+        with open(mp3, "rb") as f:
+            self.assertEqual(f.read(), b"ID3 played right now")
+        self.assertEqual(partial_files(self.temp, self.folder), [])
 
     def test_a_path_of_300_characters_converts_alone_and_in_a_batch(self):
         folder = self.folder
