@@ -12,6 +12,9 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The SILK reference streams the conversion tests convert; absent without the vectors.
+VECTORS = os.environ.get("SILK_VECTORS", "")
+STREAMS = os.path.join(VECTORS, "vectors", "extra", "bitstream")
 SESSION = os.path.join(HERE, "..", "wine", "session")
 
 

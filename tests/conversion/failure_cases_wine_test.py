@@ -19,11 +19,9 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
-from velmora_gui import SessionTest, Velmora, windows_path  # noqa: E402
+from velmora_gui import STREAMS, VECTORS, SessionTest, Velmora, windows_path  # noqa: E402
 
 PROGRAM, PROBE, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
-VECTORS = os.environ.get("SILK_VECTORS", "")
-STREAMS = os.path.join(VECTORS, "vectors", "extra", "bitstream")
 STREAM = os.path.join(STREAMS, "wechat_24k_20ms.silk")  # 20 s of voice
 SCREENSHOTS = os.path.join(WORK, "screenshots")
 PROGRAM_FOLDER = os.path.join(WORK, "program")
