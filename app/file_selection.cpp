@@ -79,7 +79,6 @@ bool open_file_dialog::open(HWND owner)
     }
 }
 
-
 void select_button_clicked(open_file_dialog& 通用对话框1, main_window& window)
 {
     通用对话框1.open(window.handle());

@@ -34,8 +34,8 @@ private:
 
 file_handle open_for_reading(const Text& path)
 {
-    return file_handle(CreateFileW(system_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file_handle(CreateFileW(system_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 Text read_up_to(HANDLE file, std::size_t count)
@@ -102,8 +102,8 @@ bool write_file(const Text& path, const ByteBlock& data)
 {
     if (path.empty())
         return false;
-    file_handle file(
-        CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    file_handle file(CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.is_open())
         return false;
     std::size_t written_in_all = 0;
@@ -159,8 +159,8 @@ Text new_temporary_file(const Text& directory)
         const Text name = partial_file_prefix + std::to_string(GetCurrentProcessId()) + "-"
             + std::to_string(InterlockedIncrement(&made)) + partial_file_suffix;
         const Text path = path_in_directory(folder, name);
-        HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+        HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             CloseHandle(file);
             return path;
@@ -176,7 +176,8 @@ void remove_abandoned_partial_files(const Text& directory)
     FILETIME now_time;
     GetSystemTimeAsFileTime(&now_time);
     const auto ticks = [](const FILETIME& time) { return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime; };
-    const Text pattern = path_in_directory(directory, Text(partial_file_prefix).append("*").append(partial_file_suffix));
+    const Text pattern =
+        path_in_directory(directory, Text(partial_file_prefix).append("*").append(partial_file_suffix));
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(system_path(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
@@ -202,8 +203,9 @@ unsigned long write_error_at(const Text& path)
                             nullptr)
         && available.QuadPart < nearly_full_bytes)
         return ERROR_DISK_FULL;
-    HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return GetLastError();
     const bool made_here = GetLastError() != ERROR_ALREADY_EXISTS;
