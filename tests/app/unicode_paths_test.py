@@ -197,7 +197,7 @@ class unicode_paths(SessionTest):
         app.click("转换")
         self.assert_converted(voice, self.finish())
         tools = os.path.join(local, "Velmora", "tools")
-        self.assertEqual(sorted(os.listdir(tools)), ["v3vid.exe", "z3oro.exe"])
+        self.assertEqual(sorted(os.listdir(tools)), ["LAME-LICENSE.txt", "v3vid.exe", "z3oro.exe"])
 
 
 if __name__ == "__main__":
