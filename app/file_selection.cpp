@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "conversion/batch_disk.h"
 #include "conversion/batch_plan.h"
 #include "conversion/wide_text.h"
 
@@ -27,8 +28,11 @@ Text dropped_path(HDROP drop, UINT index)
 }
 
 // The dialog starts in the folder of the last choice, with its (first) name filled in.
+// A single path is whole even when its name holds ";".
 Text first_path(const Text& paths)
 {
+    if (!is_batch_request(paths, windows_disk()))
+        return cleaned_path(paths);
     const std::vector<Text> all = split_path_list(paths);
     return all.empty() ? Text() : all.front();
 }

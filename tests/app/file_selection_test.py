@@ -76,6 +76,15 @@ class file_selection(SessionTest):
         self.cancel_dialog()
         self.app.wait_until(lambda: self.app.edit_text() == self.voice, what="the chosen path back in the edit box")
 
+    def test_a_chosen_name_with_a_semicolon_stays_one_path(self):
+        semicolon = self.make_file("语音;备份.silk", b"\x02#!SILK_V3")
+        self.open_dialog()
+        self.assertEqual(self.app.probe_run("dialog-choose", semicolon).returncode, 0)
+        self.app.wait_until(lambda: self.app.edit_text() == semicolon, what="the chosen path as it is")
+        self.open_dialog()
+        self.assertEqual(self.app.text("dialog-file-name"), "语音;备份.silk")
+        self.cancel_dialog()
+
     def test_several_files_chosen_at_once_are_joined_for_a_batch(self):
         self.choose_in_dialog(self.voice)
         self.open_dialog()
