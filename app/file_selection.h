@@ -1,6 +1,6 @@
 #pragma once
-// Picking the voice file: the open-file dialog behind "选择", and files dropped
-// on the window from Explorer.
+// Picking the voice file: the open-file dialog behind "选择", files dropped on
+// the window from Explorer, and paths given on the command line.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -27,6 +27,10 @@ class main_window;
 // The click of "选择": the chosen path into the path field. After a cancel the
 // last chosen path (if any) is written back, whatever was typed meanwhile.
 void select_button_clicked(open_file_dialog& 通用对话框1, main_window& window);
+
+// The paths the program was started with (files dropped on its icon, "Open
+// with"), as a drop gives them; empty without any.
+Text command_line_paths();
 
 // The paths of a drop joined by ";"; the drop is finished here (its block released).
 Text take_dropped_paths(HDROP drop);

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "app/file_selection.h"
 #include "app/main_window.h"
 #include "conversion/file_operations.h"
 #include "conversion/wide_text.h"
@@ -30,6 +31,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         main_window window;
         if (!window.create(instance))
             fatal_window_error("启动窗口载入失败，程序将结束。");
+        // Files dropped on the program's icon wait in the box, as a drop on the
+        // window does; nothing converts before "转换".
+        if (const Text paths = command_line_paths(); !paths.empty())
+            window.set_path_text(paths);
         exit_code = run_message_loop(window);
     }
     OleUninitialize();

@@ -2,6 +2,7 @@
 
 #include "conversion/batch_disk.h"
 #include "conversion/conversion_messages.h"
+#include "conversion/conversion_names.h"
 #include "conversion/convert_command.h"
 #include "conversion/file_operations.h"
 
@@ -22,15 +23,25 @@ batch_outcome convert_all(const batch_plan& plan, batch_view& view)
     return outcome;
 }
 
+// Beside the MP3s, or in the temporary folder when that folder takes no file.
+// Gives where the list really is; empty when it could be written nowhere.
+Text write_failure_list(const Text& preferred_path, const std::vector<batch_failure>& failures)
+{
+    const Text content = failure_list_text(failures);
+    for (const Text& path : {preferred_path, path_in_directory(temporary_directory(), failure_list_name)})
+        if (write_file(path, content))
+            return path;
+    return Text();
+}
+
 void report(const batch_plan& plan, const batch_outcome& outcome)
 {
     std::vector<batch_failure> failures = plan.failures;
     failures.insert(failures.end(), outcome.failures.begin(), outcome.failures.end());
     batch_counts counts = plan.counts;
     counts.converted = outcome.converted;
-    if (!failures.empty())
-        write_file(plan.failure_list_path, failure_list_text(failures));
-    message_box(with_contact_note(batch_summary_text(counts, failures, plan.failure_list_path), 4), message_box_style,
+    const Text list_path = failures.empty() ? Text() : write_failure_list(plan.failure_list_path, failures);
+    message_box(with_contact_note(batch_summary_text(counts, failures, list_path), 4), message_box_style,
                 message_title());
 }
 }  // namespace

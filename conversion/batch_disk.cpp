@@ -15,7 +15,7 @@ bool is_dot_entry(const wchar_t* name)
 
 bool windows_disk::is_folder(const Text& path) const
 {
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(system_path(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -28,7 +28,7 @@ std::vector<folder_entry> windows_disk::list_folder(const Text& folder) const
 {
     std::vector<folder_entry> entries;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(wide(path_in_directory(folder, "*")).c_str(), &found);
+    HANDLE search = FindFirstFileW(system_path(path_in_directory(folder, "*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return entries;
     do {

@@ -32,10 +32,28 @@ bool ends_with_folded(const Text& name, const Text& suffix)
 }
 
 // Our own results are no input: MP3s would be counted as skipped files on every
-// later run, and so would the failure list.
+// later run, and so would the failure list and what a killed run left behind.
 bool is_own_output(const Text& name)
 {
-    return ends_with_folded(name, ".mp3") || folded(name) == folded(failure_list_name);
+    return ends_with_folded(name, ".mp3") || folded(name) == folded(failure_list_name) || is_partial_file_name(name);
+}
+
+Text without_surrounding_quotes(const Text& path)
+{
+    return path.size() >= 2 && path.front() == '"' && path.back() == '"' ? path.substr(1, path.size() - 2) : path;
+}
+
+// Where the piece that starts at start ends: at the first ";" outside double quotes.
+Text::size_type piece_end(const Text& text, Text::size_type start)
+{
+    bool quoted_part = false;
+    for (auto position = start; position < text.size(); ++position) {
+        if (text[position] == '"')
+            quoted_part = !quoted_part;
+        else if (text[position] == ';' && !quoted_part)
+            return position;
+    }
+    return text.size();
 }
 
 class planner {
@@ -82,14 +100,27 @@ private:
         case source_kind::silk:
             break;
         }
-        Text mp3 = mp3_path_for(source);
-        // Sources that differ only in their extension share one MP3 name; converted
-        // one after the other, the second would find the first one's MP3.
-        if (!claimed_mp3s_.insert(folded(mp3)).second || disk_.exists(mp3)) {
+        Text mp3 = distinct_mp3_path(source);
+        // Only an MP3 from before the batch is kept; this batch's own never count.
+        if (disk_.exists(mp3)) {
             ++plan_.counts.mp3_exists;
             return;
         }
         plan_.items.push_back({source, std::move(mp3)});
+    }
+
+    // Sources that differ only in their extension (x, x.amr, x.silk) would share
+    // one MP3: the first keeps it, the others take their whole name plus ".mp3",
+    // which no other source of the folder can claim first.
+    Text distinct_mp3_path(const Text& source)
+    {
+        Text mp3 = mp3_path_for(source);
+        if (claimed_mp3s_.insert(folded(mp3)).second)
+            return mp3;
+        mp3 = source + ".mp3";
+        while (!claimed_mp3s_.insert(folded(mp3)).second)
+            mp3 += ".mp3";
+        return mp3;
     }
 
     const disk_view& disk_;
@@ -117,8 +148,8 @@ std::vector<Text> split_path_list(const Text& text)
     std::set<Text> seen;
     Text::size_type start = 0;
     while (start <= text.size()) {
-        const auto end = std::min(text.find(';', start), text.size());
-        const Text piece = trimmed(text.substr(start, end - start));
+        const auto end = piece_end(text, start);
+        const Text piece = cleaned_path(text.substr(start, end - start));
         if (!piece.empty() && seen.insert(folded(piece)).second)
             paths.push_back(piece);
         start = end + 1;
@@ -126,11 +157,18 @@ std::vector<Text> split_path_list(const Text& text)
     return paths;
 }
 
+Text cleaned_path(const Text& typed)
+{
+    return trimmed(without_surrounding_quotes(trimmed(typed)));
+}
+
 Text join_path_list(const std::vector<Text>& paths)
 {
+    if (paths.size() == 1)
+        return paths.front();
     Text text;
     for (const Text& path : paths)
-        text += (text.empty() ? "" : ";") + path;
+        text += (text.empty() ? "" : ";") + (path.find(';') == Text::npos ? path : quoted(path));
     return text;
 }
 
@@ -168,11 +206,12 @@ source_kind kind_of_content(const Text& first_bytes)
 
 bool is_batch_request(const Text& text, const disk_view& disk)
 {
-    if (text.empty())
+    const Text path = cleaned_path(text);
+    if (path.empty())
         return false;
-    if (disk.is_folder(text))
+    if (disk.is_folder(path))
         return true;
-    return !disk.exists(text) && text.find(';') != Text::npos;
+    return !disk.exists(path) && text.find(';') != Text::npos;
 }
 
 batch_plan plan_batch(const std::vector<Text>& paths, const disk_view& disk)
@@ -203,7 +242,7 @@ Text batch_summary_text(const batch_counts& counts, const std::vector<batch_fail
         text += "\r\n" + failures[i].source + "：" + failures[i].reason;
     if (failures.size() > shown)
         text += "\r\n……";
-    if (!failures.empty())
+    if (!failures.empty() && !failure_list_path.empty())
         text += "\r\n全部失败的文件见 " + failure_list_path;
     return text;
 }

@@ -8,9 +8,16 @@
 
 inline constexpr char failure_list_name[] = "Velmora-失败.txt";
 
-// The edit box's text as separate paths: the pieces between ";" with the blanks
-// around them trimmed; empty pieces and repeated paths are dropped.
+// A path as a user types or pastes it: the blanks around it and the double
+// quotes that Explorer's "Copy as path" puts around it are removed.
+Text cleaned_path(const Text& typed);
+
+// The edit box's text as separate paths: the pieces between ";" (a ";" between
+// double quotes belongs to its path), each cleaned; empty pieces and repeated
+// paths are dropped.
 std::vector<Text> split_path_list(const Text& text);
+// The reverse: several paths apart by ";", a path that holds ";" between double
+// quotes. A single path is given as it is.
 Text join_path_list(const std::vector<Text>& paths);
 
 // The open-file dialog's buffer after a choice: either one full path, or (several
@@ -78,7 +85,8 @@ batch_plan plan_batch(const std::vector<Text>& paths, const disk_view& disk);
 Text batch_caption(int position, int total);
 
 // The closing message without its contact note: the counts, and the first few
-// failures with their reasons. The list file names every failure.
+// failures with their reasons. The list file names every failure; without a
+// path (it could be written nowhere) the message names none.
 Text batch_summary_text(const batch_counts& counts, const std::vector<batch_failure>& failures,
                         const Text& failure_list_path);
 // The failure list's file content: UTF-8 with a byte order mark, a line for each

@@ -6,8 +6,11 @@
 #include <bit>
 #include <list>
 #include <memory>
+#include <set>
 
+#include "conversion/conversion_names.h"
 #include "conversion/file_conversion.h"
+#include "conversion/file_operations.h"
 #include "conversion/process_events.h"
 
 namespace {
@@ -117,8 +120,23 @@ int parallel_conversions()
     return std::min(std::popcount(static_cast<std::uint64_t>(process_mask)), most_parallel_conversions);
 }
 
+namespace {
+// What killed runs left where this one writes: the user's temporary folder and
+// the folders of the MP3s.
+void remove_earlier_debris(const std::vector<batch_item>& items)
+{
+    std::set<Text> folders{temporary_directory()};
+    for (const batch_item& item : items)
+        folders.insert(directory_of(item.mp3));
+    for (const Text& folder : folders)
+        if (!folder.empty())
+            remove_abandoned_partial_files(folder);
+}
+}  // namespace
+
 batch_outcome run_batch(const std::vector<batch_item>& items, const tool_paths& tools, progress_view& view,
                         int parallel, const caption_listener& show_caption)
 {
+    remove_earlier_debris(items);
     return batch_run(items, tools, view, parallel, show_caption).run();
 }

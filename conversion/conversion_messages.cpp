@@ -50,6 +50,11 @@ Text not_silk_message()
     return with_contact_note("请检查是否有微信silk语音文件", 5);
 }
 
+Text missing_file_message(const Text& path)
+{
+    return with_contact_note("找不到文件：" + path, 5);
+}
+
 Text completed_message()
 {
     return with_contact_note("转换完成", 4);
@@ -89,6 +94,35 @@ Text no_audio_reason()
     return "语音文件中没有可解码的声音";
 }
 
+Text unreadable_voice_reason()
+{
+    return "语音文件是空的或已损坏";
+}
+
+Text write_failure_reason(unsigned long system_error, const Text& path)
+{
+    // The system's codes (winerror.h), kept here so that the texts are tested natively.
+    constexpr unsigned long access_denied = 5;
+    constexpr unsigned long write_protect = 19;
+    constexpr unsigned long sharing_violation = 32;
+    constexpr unsigned long lock_violation = 33;
+    constexpr unsigned long handle_disk_full = 39;
+    constexpr unsigned long disk_full = 112;
+    switch (system_error) {
+    case disk_full:
+    case handle_disk_full:
+        return "磁盘空间不足：" + path;
+    case access_denied:
+    case write_protect:
+        return "没有写入权限（文件夹只读或受保护）：" + path;
+    case sharing_violation:
+    case lock_violation:
+        return "文件正被其他程序使用：" + path;
+    default:
+        return "无法写入文件（系统错误 " + std::to_string(system_error) + "）：" + path;
+    }
+}
+
 Text no_mp3_reason()
 {
     return "没有生成 MP3 文件";
@@ -97,11 +131,6 @@ Text no_mp3_reason()
 Text tools_not_written_reason()
 {
     return "无法写入转换工具";
-}
-
-Text no_temporary_file_reason()
-{
-    return "无法创建临时文件";
 }
 
 void error_line_finder::add_output(const Text& output)

@@ -10,6 +10,7 @@ Text message_title();
 Text with_contact_note(const Text& body, int blank_count);
 Text empty_path_message();
 Text not_silk_message();
+Text missing_file_message(const Text& path);
 Text completed_message();
 Text failed_message(const Text& reason);
 // The box of "关于 Velmora…": the program's version, its licence, and the LAME it
@@ -20,9 +21,18 @@ Text about_message(const Text& version, const Text& lame_source_version);
 Text tool_not_started_reason(const Text& tool_name);
 Text tool_exit_status_reason(const Text& tool_name, unsigned long exit_status);
 Text no_audio_reason();
+// The decoder found no packet that holds voice: a header alone, or a stream
+// broken from its first length field on.
+Text unreadable_voice_reason();
+// Why path could not be written, in the user's words, from the system's error
+// code: a full disk, a folder that refuses writes, a file another program holds.
+Text write_failure_reason(unsigned long system_error, const Text& path);
 Text no_mp3_reason();
 Text tools_not_written_reason();
-Text no_temporary_file_reason();
+
+// The decoder's own error lines that the user is told in plain words.
+inline constexpr char decoder_write_error[] = "Error: could not write output file";
+inline constexpr char decoder_no_voice_error[] = "Error: no voice packet in input file";
 
 // Collects a tool's output across chunks and keeps its first line that begins
 // with "Error:" (without the line end), which then names the failure.

@@ -17,6 +17,21 @@ bool same_ignoring_ascii_case(const Text& a, const Text& b)
 }
 
 constexpr char silk_magic[] = "#!SILK_V3";
+
+// UTF-16 code units of a UTF-8 text: one for every character, two for those
+// beyond the basic plane (four-byte sequences).
+std::size_t utf16_length(const Text& text)
+{
+    std::size_t units = 0;
+    for (const char byte : text) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x80 || value >= 0xC0)
+            ++units;
+        if (value >= 0xF0)
+            ++units;
+    }
+    return units;
+}
 }  // namespace
 
 Text directory_of(const Text& path)
@@ -40,6 +55,31 @@ Text mp3_path_for(const Text& input_path)
     return same_ignoring_ascii_case(mp3, input_path) ? input_path + ".mp3" : mp3;
 }
 
+bool is_partial_file_name(const Text& name)
+{
+    const Text prefix = partial_file_prefix;
+    const Text suffix = partial_file_suffix;
+    return name.size() >= prefix.size() + suffix.size()
+        && same_ignoring_ascii_case(name.substr(0, prefix.size()), prefix)
+        && same_ignoring_ascii_case(name.substr(name.size() - suffix.size()), suffix);
+}
+
+Text extended_length_path(const Text& path)
+{
+    // CreateDirectory's limit, 12 below that of files, so that a name fits after a folder.
+    constexpr std::size_t longest_plain_path = 247;
+    if (utf16_length(path) <= longest_plain_path || path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\"))
+        return path;
+    Text backslashed = path;
+    std::ranges::replace(backslashed, '/', '\\');
+    const bool drive_path = backslashed.size() >= 3 && backslashed[1] == ':' && backslashed[2] == '\\';
+    if (drive_path)
+        return "\\\\?\\" + backslashed;
+    if (backslashed.starts_with("\\\\"))
+        return "\\\\?\\UNC\\" + backslashed.substr(2);
+    return path;
+}
+
 Text quoted(const Text& path)
 {
     return "\"" + path + "\"";
@@ -47,12 +87,14 @@ Text quoted(const Text& path)
 
 Text decoder_command_line(const Text& decoder_path, const Text& input_path, const Text& pcm_path)
 {
-    return quoted(decoder_path) + " " + quoted(input_path) + " " + quoted(pcm_path);
+    return quoted(decoder_path) + " " + quoted(extended_length_path(input_path)) + " "
+        + quoted(extended_length_path(pcm_path));
 }
 
 Text encoder_command_line(const Text& encoder_path, const Text& pcm_path, const Text& mp3_path)
 {
-    return quoted(encoder_path) + " -r -s 24000 -m m " + quoted(pcm_path) + " " + quoted(mp3_path);
+    return quoted(encoder_path) + " -r -s 24000 -m m " + quoted(extended_length_path(pcm_path)) + " "
+        + quoted(extended_length_path(mp3_path));
 }
 
 bool has_silk_header(const Text& first_bytes)

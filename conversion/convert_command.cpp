@@ -1,5 +1,6 @@
 #include "conversion/convert_command.h"
 
+#include "conversion/batch_plan.h"
 #include "conversion/batch_runner.h"
 #include "conversion/conversion_messages.h"
 #include "conversion/conversion_names.h"
@@ -29,6 +30,8 @@ input_check check_input(const Text& input_path)
 {
     if (input_path.empty())
         return input_check::empty_path;
+    if (!file_exists(input_path))
+        return input_check::missing;
     if (!has_silk_header(read_file_head(input_path, silk_header_probe_size)))
         return input_check::not_silk;
     return input_check::usable;
@@ -50,10 +53,13 @@ conversion_result convert_one_file(const Text& input_path, progress_view& view)
 
 void convert_button_clicked(conversion_view& view)
 {
-    const Text input_path = view.path_text();
+    const Text input_path = cleaned_path(view.path_text());
     switch (check_input(input_path)) {
     case input_check::empty_path:
         message_box(empty_path_message(), message_box_style, message_title());
+        return;
+    case input_check::missing:
+        message_box(missing_file_message(input_path), message_box_style, message_title());
         return;
     case input_check::not_silk:
         message_box(not_silk_message(), message_box_style, message_title());

@@ -3,10 +3,10 @@
 #include "common/text.h"
 #include "conversion/conversion_view.h"
 
-enum class input_check { usable, empty_path, not_silk };
+enum class input_check { usable, empty_path, missing, not_silk };
 
-// Empty, or not a file that begins as a SILK v3 voice file does (its name and
-// extension do not matter).
+// Empty, naming nothing, or not a file that begins as a SILK v3 voice file does
+// (its name and extension do not matter).
 input_check check_input(const Text& input_path);
 
 enum class conversion_status { completed, failed, cancelled };
@@ -22,6 +22,7 @@ struct conversion_result {
 // replaced by a complete one.
 conversion_result convert_one_file(const Text& input_path, progress_view& view);
 
-// The click handler of "转换": checks the path in the window, converts it with
+// The click handler of "转换": checks the path in the window (cleaned of the
+// quotes and blanks around it), converts it with
 // the window's input switched off, and tells the outcome in a message box.
 void convert_button_clicked(conversion_view& view);

@@ -27,11 +27,21 @@ file_conversion::~file_conversion()
             delete_file(path);
 }
 
+namespace {
+// Why a file at path could not be written, in the user's words; the fallback
+// when the system names no cause any more.
+Text reason_for_write_failure(const Text& path, const Text& fallback)
+{
+    const unsigned long error = write_error_at(path);
+    return error == 0 ? fallback : write_failure_reason(error, path);
+}
+}  // namespace
+
 void file_conversion::start(progress_view* view)
 {
     pcm_ = new_temporary_file();
     if (pcm_.empty())
-        return fail(no_temporary_file_reason());
+        return fail(write_failure_reason(last_system_error(), temporary_directory()));
     start_tool(tools_.decoder, decoder_tool_name, decoder_command_line(tools_.decoder, item_.source, pcm_), view,
                [this](const Text& chunk) { decoder_errors_.add_output(chunk); });
 }
@@ -48,15 +58,19 @@ void file_conversion::tool_ended(progress_view* view)
 
 void file_conversion::decoder_ended(const tool_run& run, progress_view* view)
 {
-    if (Text reason = tool_failure_reason(run, decoder_tool_name, decoder_errors_.first_error_line());
-        !reason.empty())
+    const Text error_line = decoder_errors_.first_error_line();
+    if (error_line.starts_with(decoder_write_error))
+        return fail(reason_for_write_failure(pcm_, error_line));
+    if (error_line.starts_with(decoder_no_voice_error))
+        return fail(unreadable_voice_reason());
+    if (Text reason = tool_failure_reason(run, decoder_tool_name, error_line); !reason.empty())
         return fail(reason);
     if (file_size(pcm_) <= 0)
         return fail(no_audio_reason());
     // The MP3 takes its final name only when it is complete.
     partial_mp3_ = new_temporary_file(directory_of(item_.mp3));
     if (partial_mp3_.empty())
-        return fail(no_mp3_reason());
+        return fail(write_failure_reason(last_system_error(), directory_of(item_.mp3)));
     encoding_ = true;
     start_tool(tools_.encoder, encoder_tool_name, encoder_command_line(tools_.encoder, pcm_, partial_mp3_), view, {});
 }
@@ -64,9 +78,13 @@ void file_conversion::decoder_ended(const tool_run& run, progress_view* view)
 void file_conversion::encoder_ended(const tool_run& run)
 {
     if (Text reason = tool_failure_reason(run, encoder_tool_name); !reason.empty())
-        return fail(reason);
-    if (file_size(partial_mp3_) <= 0 || !replace_file(partial_mp3_, item_.mp3))
+        return fail(reason_for_write_failure(partial_mp3_, reason));
+    if (file_size(partial_mp3_) <= 0)
         return fail(no_mp3_reason());
+    if (!replace_file(partial_mp3_, item_.mp3)) {
+        const unsigned long error = last_system_error();
+        return fail(reason_for_write_failure(item_.mp3, write_failure_reason(error, item_.mp3)));
+    }
     partial_mp3_.clear();
     done_ = true;
 }

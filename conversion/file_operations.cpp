@@ -2,13 +2,18 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
+#include "conversion/batch_plan.h"
 #include "conversion/conversion_names.h"
 #include "conversion/wide_text.h"
 
 namespace {
-constexpr wchar_t temporary_prefix[] = L"vel";
+// A partial file this old belongs to a run that was killed: no conversion takes a day.
+constexpr ULONGLONG abandoned_after_100ns = 24ULL * 60 * 60 * 10'000'000;
+// Less room than this on a volume after a failed write: the disk was full.
+constexpr ULONGLONG nearly_full_bytes = 1 << 20;
 
 class file_handle {
 public:
@@ -29,8 +34,8 @@ private:
 
 file_handle open_for_reading(const Text& path)
 {
-    return file_handle(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file_handle(CreateFileW(system_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 Text read_up_to(HANDLE file, std::size_t count)
@@ -63,7 +68,7 @@ Text run_directory()
 bool file_exists(const Text& path)
 {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(wide(path).c_str(), &found);
+    HANDLE search = FindFirstFileW(system_path(path).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return false;
     FindClose(search);
@@ -73,7 +78,7 @@ bool file_exists(const Text& path)
 std::int64_t file_size(const Text& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA attributes;
-    if (!GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &attributes)
+    if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &attributes)
         || (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return -1;
     return (static_cast<std::int64_t>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
@@ -97,8 +102,8 @@ bool write_file(const Text& path, const ByteBlock& data)
 {
     if (path.empty())
         return false;
-    file_handle file(
-        CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    file_handle file(CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.is_open())
         return false;
     std::size_t written_in_all = 0;
@@ -114,41 +119,100 @@ bool write_file(const Text& path, const ByteBlock& data)
 
 bool delete_file(const Text& path)
 {
-    return DeleteFileW(wide(path).c_str()) != 0;
+    return DeleteFileW(system_path(path).c_str()) != 0;
 }
 
 bool replace_file(const Text& source, const Text& destination)
 {
-    return MoveFileExW(wide(source).c_str(), wide(destination).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return MoveFileExW(system_path(source).c_str(), system_path(destination).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 bool create_directories(const Text& path)
 {
     if (path.empty())
         return false;
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(system_path(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const Text parent = directory_of(path);
     if (!parent.empty() && parent != path)
         create_directories(parent);
-    return CreateDirectoryW(wide(path).c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+    return CreateDirectoryW(system_path(path).c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+Text temporary_directory()
+{
+    wchar_t temporary[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+    if (length == 0 || length > MAX_PATH)
+        return Text();
+    return without_trailing_backslash(from_wide({temporary, length}));
 }
 
 Text new_temporary_file(const Text& directory)
 {
-    Text folder = directory;
-    if (folder.empty()) {
-        wchar_t temporary[MAX_PATH + 1];
-        const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
-        if (length == 0 || length > MAX_PATH)
-            return Text();
-        folder = from_wide({temporary, length});
-    }
-    wchar_t name[MAX_PATH];
-    if (GetTempFileNameW(wide(folder).c_str(), temporary_prefix, 0, name) == 0)
+    const Text folder = directory.empty() ? temporary_directory() : directory;
+    if (folder.empty())
         return Text();
-    return from_wide(name);
+    static LONG made = 0;
+    for (;;) {
+        const Text name = partial_file_prefix + std::to_string(GetCurrentProcessId()) + "-"
+            + std::to_string(InterlockedIncrement(&made)) + partial_file_suffix;
+        const Text path = path_in_directory(folder, name);
+        HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return path;
+        }
+        // Left by an earlier process of the same number: the next name is tried.
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            return Text();
+    }
+}
+
+void remove_abandoned_partial_files(const Text& directory)
+{
+    FILETIME now_time;
+    GetSystemTimeAsFileTime(&now_time);
+    const auto ticks = [](const FILETIME& time) { return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime; };
+    const Text pattern =
+        path_in_directory(directory, Text(partial_file_prefix).append("*").append(partial_file_suffix));
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(system_path(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const bool is_file = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        if (is_file && is_partial_file_name(from_wide(found.cFileName))
+            && ticks(now_time) - ticks(found.ftLastWriteTime) > abandoned_after_100ns)
+            DeleteFileW(system_path(path_in_directory(directory, from_wide(found.cFileName))).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+unsigned long last_system_error()
+{
+    return GetLastError();
+}
+
+unsigned long write_error_at(const Text& path)
+{
+    ULARGE_INTEGER available{};
+    if (GetDiskFreeSpaceExW(system_path(path_in_directory(directory_of(path), Text())).c_str(), &available, nullptr,
+                            nullptr)
+        && available.QuadPart < nearly_full_bytes)
+        return ERROR_DISK_FULL;
+    constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    const bool made_here = GetLastError() != ERROR_ALREADY_EXISTS;
+    CloseHandle(file);
+    if (made_here)
+        DeleteFileW(system_path(path).c_str());
+    return 0;
 }
 
 Text local_tools_directory()

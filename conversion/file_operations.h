@@ -25,9 +25,24 @@ bool delete_file(const Text& path);
 bool replace_file(const Text& source, const Text& destination);
 bool create_directories(const Text& path);
 
-// A new, empty file of a unique name in the given folder (the user's temporary
-// folder when none is given); empty when none could be made.
+// The user's temporary folder, without a trailing backslash; empty when the
+// system names none.
+Text temporary_directory();
+
+// A new, empty file of a unique partial-file name in the given folder (the
+// user's temporary folder when none is given); empty when none could be made,
+// with the reason in last_system_error().
 Text new_temporary_file(const Text& directory = Text());
+
+// Removes the partial files of runs that were killed, once a day old.
+void remove_abandoned_partial_files(const Text& directory);
+
+// The system's code for why the last failed call of this thread failed.
+unsigned long last_system_error();
+
+// After a failed write to path: why it could not be written now (a nearly full
+// volume counts as full), by the system's error code; 0 when it can be.
+unsigned long write_error_at(const Text& path);
 
 // %LOCALAPPDATA%\Velmora\tools: where the tools go when the program's own folder
 // cannot take them. Empty when the system names no such folder.

@@ -39,6 +39,22 @@ Text folder_with_backslash(const Text& application_path)
     return last_backslash == Text::npos ? Text() : application_path.substr(0, last_backslash + 1);
 }
 
+// Every tool runs in this job, which ends them all once its last handle closes:
+// when the program ends in any way, killed from Task Manager included, no tool
+// goes on writing. Made once and never closed by hand.
+HANDLE tools_job()
+{
+    static const HANDLE job = [] {
+        HANDLE made = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (made != nullptr)
+            SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        return made;
+    }();
+    return job;
+}
+
 PROCESS_INFORMATION start_tool(const Text& application_path, const Text& command_line, HANDLE output)
 {
     STARTUPINFOW start_info{};
@@ -50,8 +66,14 @@ PROCESS_INFORMATION start_tool(const Text& application_path, const Text& command
     const std::wstring working_directory = wide(folder_with_backslash(application_path));
     std::wstring writable_command_line = wide(command_line);
     PROCESS_INFORMATION process_info{};
-    CreateProcessW(wide(application_path).c_str(), writable_command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                   working_directory.empty() ? nullptr : working_directory.c_str(), &start_info, &process_info);
+    // Suspended until it is in the job, so that it never runs outside it.
+    if (CreateProcessW(wide(application_path).c_str(), writable_command_line.data(), nullptr, nullptr, TRUE,
+                       CREATE_SUSPENDED, nullptr, working_directory.empty() ? nullptr : working_directory.c_str(),
+                       &start_info, &process_info)) {
+        if (tools_job() != nullptr)
+            AssignProcessToJobObject(tools_job(), process_info.hProcess);
+        ResumeThread(process_info.hThread);
+    }
     return process_info;
 }
 

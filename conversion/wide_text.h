@@ -10,3 +10,7 @@
 
 std::wstring wide(std::string_view text);
 Text from_wide(std::wstring_view text);
+
+// A path for the system's file calls: wide, and in the extended-length form when
+// it is long (extended_length_path).
+std::wstring system_path(const Text& path);

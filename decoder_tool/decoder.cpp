@@ -55,6 +55,10 @@ struct DecoderRun {
     // The loss pattern must repeat from run to run, so the generator always starts at 1.
     SKP_int32 rand_seed = 1;
     SKP_int32 packets_decoded = 0;
+    // Packets that carried bytes: without one there is no voice, only concealment noise.
+    SKP_int32 packets_with_voice = 0;
+    // A short write means a full disk or a lost device: what follows would be a cut-off file.
+    bool write_failed = false;
     SKP_uint32 decode_time_us = 0;
     float loss_percent = 0;
     bool quiet = false;
@@ -221,7 +225,9 @@ SKP_int16 decode_step(const char *progress_format)
                                                                     : conceal_packet());
     run.decode_time_us += clock_us() - start;
     ++run.packets_decoded;
-    std::fwrite(run.sample_buffer, sizeof(SKP_int16), sample_count, run.output);
+    if (std::fwrite(run.sample_buffer, sizeof(SKP_int16), sample_count, run.output)
+        != static_cast<std::size_t>(sample_count))
+        run.write_failed = true;
     compact_look_ahead();
     if (!run.quiet)
         std::fprintf(stderr, progress_format, run.packets_decoded);
@@ -235,6 +241,8 @@ void keep_or_drop_packet(int size)
     const float r = static_cast<float>((run.rand_seed >> 16) + 32768) / 65535.0f;
     const float p = run.loss_percent / 100.0f;
     const bool survives = r >= p && size > 0;
+    if (size > 0)
+        ++run.packets_with_voice;
     run.packet_sizes[2] = static_cast<SKP_int16>(survives ? size : 0);
     if (survives)
         run.write_position += size;
@@ -247,6 +255,8 @@ bool fill_look_ahead(std::FILE *input)
         const int size = read_packet(input, run.packet_buffer + run.write_position);
         if (size == end_of_stream)
             return false;
+        if (size > 0)
+            ++run.packets_with_voice;
         run.packet_sizes[slot] = static_cast<SKP_int16>(size);
         run.write_position += size;
     }
@@ -258,13 +268,14 @@ SKP_int16 decode_stream(std::FILE *input)
     SKP_int16 last_sample_count = 0;
     if (fill_look_ahead(input)) {
         int size;
-        while ((size = read_packet(input, run.packet_buffer + run.write_position)) != end_of_stream) {
+        while (!run.write_failed
+               && (size = read_packet(input, run.packet_buffer + run.write_position)) != end_of_stream) {
             keep_or_drop_packet(size);
             last_sample_count = decode_step(main_loop_progress);
         }
     }
     // The two packets still held are decoded (or concealed) after the stream has ended.
-    for (int step = 0; step < closing_steps; ++step) {
+    for (int step = 0; step < closing_steps && !run.write_failed; ++step) {
         run.packet_sizes[2] = 0;
         last_sample_count = decode_step(closing_progress);
     }
@@ -290,7 +301,7 @@ bool set_up_decoder(SKP_int32 sample_rate)
     return true;
 }
 
-void finish_run(std::FILE *input, SKP_int16 last_sample_count)
+void finish_run(SKP_int16 last_sample_count)
 {
     const int packet_duration_ms = last_sample_count / (run.control.API_sampleRate / 1000);
     const double file_length_s = run.packets_decoded * 0.001 * packet_duration_ms;
@@ -298,9 +309,6 @@ void finish_run(std::FILE *input, SKP_int16 last_sample_count)
     const double realtime_percent = run.decode_time_us * 0.0001 / file_length_s;
     if (!run.quiet)
         std::printf("\nDecoding Finished \n");
-    std::free(run.decoder_state);
-    std::fclose(run.output);
-    std::fclose(input);
     if (run.quiet) {
         std::printf("%.3f %.3f %d\n", decoding_time_s, realtime_percent, run.packets_decoded);
         return;
@@ -333,7 +341,20 @@ int decode_file(const Settings &settings)
     run.quiet = settings.quiet;
     if (!set_up_decoder(settings.sample_rate))
         return EXIT_FAILURE;
-    finish_run(input, decode_stream(input));
+    const SKP_int16 last_sample_count = decode_stream(input);
+    std::free(run.decoder_state);
+    std::fclose(input);
+    // The buffered end of the samples is written only by the close.
+    const bool written = std::fclose(run.output) == 0 && !run.write_failed;
+    // A cut-off or voiceless file must never pass for a decoded message.
+    if (!written || run.packets_with_voice == 0) {
+        if (!written)
+            std::printf("\nError: could not write output file %s\n", settings.output_path);
+        else
+            std::printf("\nError: no voice packet in input file %s\n", settings.input_path);
+        return EXIT_FAILURE;
+    }
+    finish_run(last_sample_count);
     return EXIT_SUCCESS;
 }
 

@@ -57,7 +57,7 @@ def tool_running():
 
 def temporary_leftovers(session):
     prefix = session.env["WINEPREFIX"]
-    return set(glob.glob(os.path.join(prefix, "drive_c", "users", "*", "**", "vel*.tmp"), recursive=True))
+    return set(glob.glob(os.path.join(prefix, "drive_c", "users", "*", "**", "~velmora-*.part"), recursive=True))
 
 
 @unittest.skipUnless(os.path.exists(STREAM), "no SILK reference vectors (set SILK_VECTORS)")

@@ -76,6 +76,15 @@ class file_selection(SessionTest):
         self.cancel_dialog()
         self.app.wait_until(lambda: self.app.edit_text() == self.voice, what="the chosen path back in the edit box")
 
+    def test_a_chosen_name_with_a_semicolon_stays_one_path(self):
+        semicolon = self.make_file("语音;备份.silk", b"\x02#!SILK_V3")
+        self.open_dialog()
+        self.assertEqual(self.app.probe_run("dialog-choose", semicolon).returncode, 0)
+        self.app.wait_until(lambda: self.app.edit_text() == semicolon, what="the chosen path as it is")
+        self.open_dialog()
+        self.assertEqual(self.app.text("dialog-file-name"), "语音;备份.silk")
+        self.cancel_dialog()
+
     def test_several_files_chosen_at_once_are_joined_for_a_batch(self):
         self.choose_in_dialog(self.voice)
         self.open_dialog()
@@ -85,6 +94,22 @@ class file_selection(SessionTest):
         both = self.voice + ";" + self.other
         self.app.wait_until(lambda: self.app.edit_text() == both, what="both chosen paths")
 
+    def test_two_thousand_files_chosen_at_once_all_arrive(self):
+        # Long names, as phones give them: far more than the 32 KB a fixed buffer held.
+        names = ["语音消息 %04d 来自微信的长名字 abcdefghijklmnop.silk" % i for i in range(2000)]
+        for name in names:
+            self.make_file(name, b"\x02#!SILK_V3")
+        self.choose_in_dialog(self.voice)
+        self.open_dialog()
+        field = os.path.join(WORK, "dialog field.txt")
+        with open(field, "w", encoding="utf-8") as f:
+            f.write(" ".join('"%s"' % name for name in names))
+        self.assertEqual(self.app.probe_run("dialog-choose-from", windows_path(field)).returncode, 0)
+        chosen = [windows_path(os.path.join(self.folder, name)) for name in names]
+        self.app.wait_until(lambda: sorted(self.app.edit_text().split(";")) == chosen, seconds=60,
+                            what="all 2000 chosen paths")
+        self.assertGreater(len(self.app.edit_text()), 200000)
+
     def test_dropped_files_put_their_paths_in_the_edit_box(self):
         self.app.type_into_edit_box("typed by hand")
         self.assertEqual(self.app.probe_run("drop", self.voice).returncode, 0)
@@ -92,6 +117,27 @@ class file_selection(SessionTest):
         # Several at once: all of them, for a batch.
         self.assertEqual(self.app.probe_run("drop", self.other, self.voice).returncode, 0)
         self.app.wait_until(lambda: self.app.edit_text() == self.other + ";" + self.voice, what="both paths")
+        # A name with ";" among several is quoted, so that it stays one path.
+        semicolon = self.make_file("语音;备份.silk", b"\x02#!SILK_V3")
+        self.assertEqual(self.app.probe_run("drop", semicolon, self.voice).returncode, 0)
+        self.app.wait_until(lambda: self.app.edit_text() == '"%s";%s' % (semicolon, self.voice), what="a quoted path")
+        self.assertEqual(self.app.probe_run("drop", semicolon).returncode, 0)
+        self.app.wait_until(lambda: self.app.edit_text() == semicolon, what="one path as it is")
+
+    def test_paths_on_the_command_line_wait_in_the_edit_box(self):
+        self.app.close()
+        cases = [("one file", [self.voice], self.voice),
+                 ("several", [self.voice, self.other], self.voice + ";" + self.other),
+                 ("a folder", [windows_path(self.folder)], windows_path(self.folder))]
+        for name, arguments, shown in cases:
+            with self.subTest(name):
+                self.app = Velmora(self.session, PROGRAM, PROBE, os.path.join(WORK, "program"), arguments=arguments)
+                self.app.wait_until(lambda: self.app.edit_text() == shown, what="the given paths")
+                time.sleep(1)
+                # Nothing converts before "转换".
+                self.assertNotEqual(self.app.probe_run("message-text", "--no-wait").returncode, 0)
+                self.assertEqual([n for n in os.listdir(self.folder) if n.endswith(".mp3")], [])
+                self.assertEqual(self.app.close(), 0)
 
     @unittest.skipUnless(os.path.isfile(STREAM), "SILK reference vectors not found at %s" % VECTORS)
     def test_a_file_chosen_in_the_dialog_converts(self):

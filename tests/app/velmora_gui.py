@@ -12,6 +12,9 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The SILK reference streams the conversion tests convert; absent without the vectors.
+VECTORS = os.environ.get("SILK_VECTORS", "")
+STREAMS = os.path.join(VECTORS, "vectors", "extra", "bitstream")
 SESSION = os.path.join(HERE, "..", "wine", "session")
 
 
@@ -78,16 +81,16 @@ class SessionTest(unittest.TestCase):
 
 class Velmora:
     """One running copy of the program, in a folder of its own (it puts its tools there);
-    launcher is a command to start it with, such as taskset."""
+    launcher is a command to start it with, such as taskset; arguments go on its command line."""
 
-    def __init__(self, session, program, probe, folder, launcher=()):
+    def __init__(self, session, program, probe, folder, launcher=(), arguments=()):
         self.session = session
         self.probe = probe
         os.makedirs(folder, exist_ok=True)
         self.program = os.path.join(folder, "velmora.exe")
         if not os.path.isfile(self.program) or not filecmp.cmp(program, self.program, shallow=False):
             shutil.copy(program, self.program)  # a folder made read-only already holds it
-        self.process = subprocess.Popen([*launcher, session.wine, self.program], env=session.env,
+        self.process = subprocess.Popen([*launcher, session.wine, self.program, *arguments], env=session.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if self.probe_run("caption").returncode != 0:
             raise RuntimeError("the window of velmora.exe did not appear")

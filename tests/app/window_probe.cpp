@@ -4,14 +4,19 @@
 //   window_probe caption              prints the window's caption
 //   window_probe click CAPTION        presses the window's button of that caption
 //   window_probe focus-edit           puts the caret into the path field
+//   window_probe set-edit TEXT        puts TEXT into the path field, as a paste does
 //   window_probe drop PATH...         drops the files on the window, as Explorer does
 //   window_probe dialog-file-name     prints the file-name field of the open-file dialog
 //   window_probe dialog-choose PATH   writes PATH into that field and presses Open
+//   window_probe dialog-choose-from FILE  the same with the field text read from a UTF-8
+//                                     file (more than a command line holds)
 //   window_probe message-text         prints the text of the message box
 //   window_probe message-title        prints the title of the message box
 //   window_probe close-dialog         cancels the dialog or closes the message box
 //   window_probe close                closes the window, as its close box does
 //   window_probe environment NAME     prints the variable as a program started now sees it
+//   window_probe hold-open PATH SECONDS  keeps the file open, shared with nobody, as a
+//                                     player holds its MP3; prints "open" once it is
 //
 // The dialog and message box commands wait up to ten seconds (none with a last
 // argument --no-wait) for such a window of the program's thread: a dialog of
@@ -31,6 +36,7 @@
 #include "common/unicode.h"
 #include "tests/app/drop_hook.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,6 +107,18 @@ HWND file_name_field(HWND dialog)
 
 constexpr int message_text_id = 0xffff;
 
+std::string file_content(const std::string& path)
+{
+    std::string content;
+    if (std::FILE* file = _wfopen(wide(path).c_str(), L"rb")) {
+        char block[4096];
+        for (std::size_t read; (read = std::fread(block, 1, sizeof block, file)) > 0;)
+            content.append(block, read);
+        std::fclose(file);
+    }
+    return content;
+}
+
 std::string text_of(HWND window)
 {
     const auto length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
@@ -168,6 +186,16 @@ int probe(const std::vector<std::string>& argv)
         print(utf8(std::wstring(value, length < 32768 ? length : 0)));
         return length == 0 ? 1 : 0;
     }
+    if (argv[1] == "hold-open" && argc == 4) {
+        HANDLE file = CreateFileW(wide(argv[2]).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return 1;
+        print("open");
+        Sleep(static_cast<DWORD>(std::stoul(argv[3]) * 1000));
+        CloseHandle(file);
+        return 0;
+    }
     HWND window = main_window();
     if (window == nullptr)
         return 1;
@@ -182,6 +210,9 @@ int probe(const std::vector<std::string>& argv)
         AttachThreadInput(GetCurrentThreadId(), window_thread, TRUE);
         SetFocus(FindWindowExW(window, nullptr, L"EDIT", nullptr));
         AttachThreadInput(GetCurrentThreadId(), window_thread, FALSE);
+    } else if (command == "set-edit" && argc == 3) {
+        SendMessageW(FindWindowExW(window, nullptr, L"EDIT", nullptr), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(wide(argv[2]).c_str()));
     } else if (command == "close") {
         PostMessageW(window, WM_CLOSE, 0, 0);
     } else if (command == "click" && argc == 3) {
@@ -190,11 +221,12 @@ int probe(const std::vector<std::string>& argv)
             return 1;
         // Posted: the click's handler may open a modal dialog and not return for long.
         PostMessageW(button, BM_CLICK, 0, 0);
-    } else if (command == "dialog-choose" && argc == 3) {
+    } else if ((command == "dialog-choose" || command == "dialog-choose-from") && argc == 3) {
         HWND dialog = dialog_of(window, 200);
         if (dialog == nullptr)
             return 1;
-        SendMessageW(file_name_field(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(argv[2]).c_str()));
+        const std::string field_text = command == "dialog-choose" ? argv[2] : file_content(argv[2]);
+        SendMessageW(file_name_field(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(field_text).c_str()));
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     } else if (command == "dialog-file-name" || command == "message-text" || command == "message-title"
                || command == "close-dialog") {

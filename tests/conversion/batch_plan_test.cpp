@@ -78,10 +78,45 @@ TEST(split_path_list, splits_trims_and_drops_empty_and_repeated_pieces)
         {"", {}},
         {R"(E:\A.silk;e:\a.SILK;E:\b)", {R"(E:\A.silk)", R"(E:\b)"}},
         {R"(E:\음성\Ä.silk;E:\음성\ä.silk)", {R"(E:\음성\Ä.silk)", R"(E:\음성\ä.silk)"}},
+        {R"("E:\语音;备份.silk";E:\b.silk)", {R"(E:\语音;备份.silk)", R"(E:\b.silk)"}},
+        {R"( "E:\my voice\a.silk" ; "E:\c;d" )", {R"(E:\my voice\a.silk)", R"(E:\c;d)"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(split_path_list(c.text), c.paths) << c.text;
+}
+
+TEST(join_path_list, quotes_a_path_with_a_semicolon_among_several_and_gives_one_path_as_it_is)
+{
+    const std::vector<std::vector<Text>> lists = {
+        {R"(E:\a b)", R"(E:\c)"},
+        {R"(E:\语音;备份.silk)", R"(E:\b.silk)"},
+        {R"(E:\x;y)", R"(E:\;)", R"(E:\z)"},
+    };
+    for (const auto& paths : lists)
+        EXPECT_EQ(split_path_list(join_path_list(paths)), paths) << join_path_list(paths);
     EXPECT_EQ(join_path_list({R"(E:\a b)", R"(E:\c)"}), R"(E:\a b;E:\c)");
+    EXPECT_EQ(join_path_list({R"(E:\语音;备份.silk)", R"(E:\b.silk)"}), R"("E:\语音;备份.silk";E:\b.silk)");
+    EXPECT_EQ(join_path_list({R"(E:\语音;备份.silk)"}), R"(E:\语音;备份.silk)");
+    EXPECT_EQ(join_path_list({}), "");
+}
+
+TEST(cleaned_path, removes_the_blanks_and_quotes_around_a_typed_or_pasted_path)
+{
+    const struct {
+        const char* typed;
+        const char* path;
+    } cases[] = {
+        {R"(E:\v\a.silk)", R"(E:\v\a.silk)"},
+        {R"("E:\my voice\a.silk")", R"(E:\my voice\a.silk)"},  // Explorer's "Copy as path"
+        {"  \tE:\\v\\a.silk \r\n", R"(E:\v\a.silk)"},
+        {R"(  "E:\v\a.silk"  )", R"(E:\v\a.silk)"},
+        {R"(" E:\v\a.silk ")", R"(E:\v\a.silk)"},
+        {R"("E:\v\a.silk)", R"("E:\v\a.silk)"},  // one quote alone is no pair: left to fail as typed
+        {R"("")", ""},
+        {"   ", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cleaned_path(c.typed), c.path) << c.typed;
 }
 
 TEST(selection_from_dialog, gives_one_path_or_the_folder_joined_to_each_name)
@@ -166,12 +201,72 @@ TEST(plan_batch, takes_several_files_and_folders_once_each_and_reports_missing_p
     const batch_plan plan = plan_batch(
         {R"(E:\v\a.silk)", R"(E:\w)", R"(E:\w\x.silk)", R"(E:\gone.silk)", R"(E:\v\a.amr)", R"(E:\w\y.MP3)"}, disk);
 
-    EXPECT_EQ(sources_of(plan), (std::vector<Text>{R"(E:\v\a.silk)", R"(E:\w\x.silk)", R"(E:\w\y.MP3)"}));
-    EXPECT_EQ(plan.items[2].mp3, R"(E:\w\y.MP3.mp3)");
-    EXPECT_EQ(plan.counts.mp3_exists, 1);
+    EXPECT_EQ(sources_of(plan), (std::vector<Text>{R"(E:\v\a.silk)", R"(E:\w\x.silk)", R"(E:\v\a.amr)",
+                                                   R"(E:\w\y.MP3)"}));
+    EXPECT_EQ(plan.items[2].mp3, R"(E:\v\a.amr.mp3)");
+    EXPECT_EQ(plan.items[3].mp3, R"(E:\w\y.MP3.mp3)");
+    EXPECT_EQ(plan.counts.mp3_exists, 0);
     ASSERT_EQ(plan.failures.size(), 1u);
     EXPECT_EQ(plan.failures[0].source, R"(E:\gone.silk)");
     EXPECT_EQ(plan.failure_list_path, R"(E:\v\Velmora-失败.txt)");
+}
+
+TEST(plan_batch, gives_sources_that_would_share_an_mp3_their_whole_name_and_keeps_only_older_mp3s)
+{
+    const struct {
+        const char* name;
+        std::vector<Text> existing_mp3s;  // before the batch
+        std::vector<std::pair<Text, Text>> items;  // source, MP3
+        int mp3_exists;
+    } cases[] = {
+        {"three messages, no MP3 yet",
+         {},
+         {{R"(E:\v\x)", R"(E:\v\x.mp3)"},
+          {R"(E:\v\x.amr)", R"(E:\v\x.amr.mp3)"},
+          {R"(E:\v\x.silk)", R"(E:\v\x.silk.mp3)"}},
+         0},
+        {"the next batch after them",
+         {R"(E:\v\x.mp3)", R"(E:\v\x.amr.mp3)", R"(E:\v\x.silk.mp3)"},
+         {},
+         3},
+        {"only the first message's MP3 from before",
+         {R"(E:\v\x.mp3)"},
+         {{R"(E:\v\x.amr)", R"(E:\v\x.amr.mp3)"}, {R"(E:\v\x.silk)", R"(E:\v\x.silk.mp3)"}},
+         1},
+    };
+    for (const auto& c : cases) {
+        tree_disk disk;
+        disk.folder(R"(E:\v)").file(R"(E:\v\x)", silk).file(R"(E:\v\x.amr)", wechat_silk).file(R"(E:\v\x.silk)", silk);
+        for (const Text& mp3 : c.existing_mp3s)
+            disk.file(mp3, "ID3");
+        const batch_plan plan = plan_batch({R"(E:\v)"}, disk);
+        std::vector<std::pair<Text, Text>> items;
+        for (const batch_item& item : plan.items)
+            items.emplace_back(item.source, item.mp3);
+        EXPECT_EQ(items, c.items) << c.name;
+        EXPECT_EQ(plan.counts.mp3_exists, c.mp3_exists) << c.name;
+    }
+
+    // A whole name taken by another source's own MP3 name: one ".mp3" more.
+    tree_disk disk;
+    disk.folder(R"(E:\v)").file(R"(E:\v\x.silk)", silk).file(R"(E:\v\x.silk.amr)", silk).file(R"(E:\v\x.amr)", silk);
+    const batch_plan plan = plan_batch({R"(E:\v\x.silk.amr)", R"(E:\v\x.amr)", R"(E:\v\x.silk)"}, disk);
+    ASSERT_EQ(plan.items.size(), 3u);
+    EXPECT_EQ(plan.items[0].mp3, R"(E:\v\x.silk.mp3)");
+    EXPECT_EQ(plan.items[1].mp3, R"(E:\v\x.mp3)");
+    EXPECT_EQ(plan.items[2].mp3, R"(E:\v\x.silk.mp3.mp3)");
+}
+
+TEST(plan_batch, never_takes_what_a_killed_run_left_as_input)
+{
+    tree_disk disk;
+    disk.folder(R"(E:\v)")
+        .file(R"(E:\v\a.silk)", silk)
+        .file(R"(E:\v\~velmora-1f4-3.part)", "ID3")
+        .file(R"(E:\v\~Velmora-9.PART)", silk);
+    const batch_plan plan = plan_batch({R"(E:\v)"}, disk);
+    EXPECT_EQ(sources_of(plan), std::vector<Text>{R"(E:\v\a.silk)"});
+    EXPECT_EQ(plan.counts.not_silk, 0);
 }
 
 TEST(is_batch_request, for_a_folder_or_several_paths_but_not_for_one_file)
@@ -181,6 +276,9 @@ TEST(is_batch_request, for_a_folder_or_several_paths_but_not_for_one_file)
     EXPECT_TRUE(is_batch_request(R"(E:\v)", disk));
     EXPECT_TRUE(is_batch_request(R"(E:\v\)", disk));
     EXPECT_TRUE(is_batch_request(R"(E:\v\c.silk;E:\v\d.silk)", disk));
+    EXPECT_TRUE(is_batch_request(R"( "E:\v" )", disk));
+    EXPECT_TRUE(is_batch_request(R"("E:\v\a;b.silk";E:\v\c.silk)", disk));
+    EXPECT_FALSE(is_batch_request(R"("E:\v\a;b.silk")", disk));
     EXPECT_FALSE(is_batch_request(R"(E:\v\a;b.silk)", disk));
     EXPECT_FALSE(is_batch_request(R"(E:\v\c.silk)", disk));
     EXPECT_FALSE(is_batch_request(R"(E:\v\gone.silk)", disk));
@@ -202,6 +300,7 @@ TEST(batch_summary_text, gives_the_counts_the_first_failures_and_the_list_file)
     EXPECT_NE(text.find("E:\\v\\5：reason\r\n……\r\n"), Text::npos);
     EXPECT_EQ(text.find(R"(E:\v\6)"), Text::npos);
     EXPECT_TRUE(text.ends_with(R"(E:\v\list.txt)"));
+    EXPECT_TRUE(batch_summary_text(counts, failures, "").ends_with("……")) << "a list written nowhere is not named";
 
     EXPECT_EQ(failure_list_text({failures[0], failures[6]}), "\xEF\xBB\xBF" "E:\\v\\1\treason\r\nE:\\v\\7\treason\r\n");
     EXPECT_EQ(batch_caption(3, 120), "Velmora — 3/120");

@@ -17,11 +17,9 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
-from velmora_gui import SessionTest, Velmora, windows_path  # noqa: E402
+from velmora_gui import STREAMS, VECTORS, SessionTest, Velmora, windows_path  # noqa: E402
 
 PROGRAM, PROBE, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
-VECTORS = os.environ.get("SILK_VECTORS", "")
-STREAMS = os.path.join(VECTORS, "vectors", "extra", "bitstream")
 SCREENSHOTS = os.path.join(WORK, "screenshots")
 FAILURE_LIST = "Velmora-失败.txt"
 
@@ -83,7 +81,7 @@ class batch_conversion(SessionTest):
 
     def leftovers(self):
         """Files a conversion may leave behind: temporary PCMs and partial MP3s."""
-        return [p for pattern in ("**/*.tmp", "**/*.pcm") for folder in (self.root, self.temp)
+        return [p for pattern in ("**/*.tmp", "**/*.pcm", "**/~velmora-*.part") for folder in (self.root, self.temp)
                 for p in glob.glob(os.path.join(folder, pattern), recursive=True)]
 
     def start_batch(self, path):

@@ -52,6 +52,34 @@ TEST(command_lines, quote_every_path_and_give_the_encoder_the_real_format)
               R"("C:\Program Files\Velmora\z3oro.exe" "E:\my voice\msg.silk" "C:\Temp\vel1.tmp")");
     EXPECT_EQ(encoder_command_line(R"(D:\tools\v3vid.exe)", R"(C:\Temp\vel1.tmp)", R"(E:\my voice\msg.mp3)"),
               R"("D:\tools\v3vid.exe" -r -s 24000 -m m "C:\Temp\vel1.tmp" "E:\my voice\msg.mp3")");
+
+    const Text long_mp3 = R"(E:\)" + Text(300, 'v') + R"(\msg.mp3)";
+    EXPECT_EQ(encoder_command_line(R"(D:\v3vid.exe)", R"(C:\Temp\a.part)", long_mp3),
+              R"("D:\v3vid.exe" -r -s 24000 -m m "C:\Temp\a.part" "\\?\)" + long_mp3 + "\"");
+}
+
+TEST(extended_length_path, is_given_to_full_paths_near_the_old_limit_only)
+{
+    const Text folder_247 = R"(E:\)" + Text(244, 'a');  // 247 characters
+    const Text chinese_247 = R"(E:\)" + [] { Text t; for (int i = 0; i < 244; ++i) t += "语"; return t; }();
+    const Text emoji_248 = R"(E:\)" + Text(243, 'a') + "😀";  // two UTF-16 units
+    const Text long_name = Text(300, 'x');
+    const struct {
+        Text path;
+        Text expected;
+    } cases[] = {
+        {R"(E:\voice\a.silk)", R"(E:\voice\a.silk)"},
+        {folder_247, folder_247},
+        {chinese_247, chinese_247},
+        {folder_247 + "b", R"(\\?\)" + folder_247 + "b"},
+        {emoji_248, R"(\\?\)" + emoji_248},
+        {"E:/" + long_name + "/a.silk", R"(\\?\E:\)" + long_name + R"(\a.silk)"},
+        {R"(\\server\share\)" + long_name, R"(\\?\UNC\server\share\)" + long_name},
+        {R"(\\?\E:\)" + long_name, R"(\\?\E:\)" + long_name},
+        {long_name, long_name},  // relative: the system's own rules stay
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(extended_length_path(c.path), c.expected) << c.path;
 }
 
 TEST(silk_header, is_recognised_by_content_with_or_without_the_leading_byte)
@@ -71,12 +99,32 @@ TEST(messages, end_in_blanks_and_the_contact_note_under_one_title)
     for (const auto& [text, body, blanks] :
          {std::tuple{empty_path_message(), Text("请添加silk语音文件"), 5},
           std::tuple{not_silk_message(), Text("请检查是否有微信silk语音文件"), 5},
+          std::tuple{missing_file_message(R"(E:\v\a.silk)"), Text(R"(找不到文件：E:\v\a.silk)"), 5},
           std::tuple{completed_message(), Text("转换完成"), 4},
           std::tuple{failed_message("Error: x"), Text("转换失败：Error: x"), 4}}) {
         EXPECT_EQ(text.substr(0, body.size()), body);
         EXPECT_EQ(text.substr(body.size(), blanks + note_start.size()), Text(blanks, ' ') + note_start) << text;
         EXPECT_TRUE(text.ends_with("】")) << text;
     }
+}
+
+TEST(messages, write_failures_are_told_by_their_cause_with_the_path)
+{
+    const Text path = R"(E:\语音\a.mp3)";
+    const struct {
+        unsigned long system_error;
+        Text reason;
+    } cases[] = {
+        {112, "磁盘空间不足：" + path},  // ERROR_DISK_FULL
+        {39, "磁盘空间不足：" + path},  // ERROR_HANDLE_DISK_FULL
+        {5, "没有写入权限（文件夹只读或受保护）：" + path},  // ERROR_ACCESS_DENIED
+        {19, "没有写入权限（文件夹只读或受保护）：" + path},  // ERROR_WRITE_PROTECT
+        {32, "文件正被其他程序使用：" + path},  // ERROR_SHARING_VIOLATION
+        {33, "文件正被其他程序使用：" + path},  // ERROR_LOCK_VIOLATION
+        {1117, "无法写入文件（系统错误 1117）：" + path},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(write_failure_reason(c.system_error, path), c.reason) << c.system_error;
 }
 
 TEST(messages, the_about_box_names_the_version_the_licences_and_where_lames_source_is)

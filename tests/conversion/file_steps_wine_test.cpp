@@ -150,7 +150,7 @@ TEST_F(input_check_on_disk, judges_the_content_not_the_name)
     EXPECT_EQ(check_input(path("x.amr")), input_check::usable);
     EXPECT_EQ(check_input(path("talk.silk")), input_check::not_silk);
     EXPECT_EQ(check_input(path("short.silk")), input_check::not_silk);
-    EXPECT_EQ(check_input(path("missing.silk")), input_check::not_silk);
+    EXPECT_EQ(check_input(path("missing.silk")), input_check::missing);
     EXPECT_EQ(check_input(path("silk")), input_check::not_silk);
     remove_folder(path("silk"));
 }

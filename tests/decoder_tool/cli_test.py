@@ -180,6 +180,17 @@ class CommandLineTests(ToolTest):
         status, out, _ = self.run_tool(input_path, output_path, "-quiet")
         self.assertEqual((status, out.decode()), (1, "Error: could not open output file %s\n" % output_path))
 
+    def test_output_that_cannot_be_written_fails(self):
+        # /dev/full takes the open and refuses every write: the way a full disk behaves.
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full on this system")
+        cases = [("one packet, lost in the buffer until the close", 1), ("many packets", 600)]
+        for name, count in cases:
+            with self.subTest(name):
+                input_path = self.write_input(container(real_packets(self, count)))
+                status, out, _ = self.run_tool(input_path, "/dev/full", "-quiet")
+                self.assertEqual((status, out.decode()), (1, "\nError: could not write output file /dev/full\n"))
+
     def test_paths_of_300_bytes(self):
         data = container(real_packets(self, 5))
         folder = self.folder.name
@@ -250,6 +261,21 @@ class ContainerTests(ToolTest):
             with self.subTest(name):
                 self.assertEqual(self.decode(container(kept, tail=tail)), expected)
 
+    def test_stream_without_a_voice_packet_fails(self):
+        cases = [
+            ("header alone", b""),
+            ("negative first length", b"\xff\xff" + bytes(200)),
+            ("first length beyond the file", struct.pack("<h", 30000) + bytes(100)),
+            ("half a length field", b"\x20"),
+            ("empty packets only", container([b""] * 5, header=b"")),
+            ("a packet too long to keep", container([bytes(6000)], header=b"")),
+        ]
+        for name, body in cases:
+            with self.subTest(name):
+                input_path = self.write_input(MARKED_HEADER + body)
+                status, out, _ = self.run_tool(input_path, self.path("out.pcm"), "-quiet")
+                self.assertEqual((status, out.decode()), (1, "\nError: no voice packet in input file %s\n" % input_path))
+
     def test_payload_beyond_a_slot_counts_as_a_lost_packet(self):
         packets = real_packets(self, 12)
         for position in (0, 1, 5, 11):
@@ -264,9 +290,7 @@ class ContainerTests(ToolTest):
 class DecodeLoopTests(ToolTest):
     def test_every_packet_gives_one_step_and_short_streams_two(self):
         packets = real_packets(self, 7)
-        # Without packets only the first closing step conceals a frame: the library then reports
-        # that no packet has been decoded, so the second one conceals none.
-        for count, steps, samples in [(0, 2, 480), (1, 2, 960), (2, 2, 960), (3, 3, 1440), (7, 7, 3360)]:
+        for count, steps, samples in [(1, 2, 960), (2, 2, 960), (3, 3, 1440), (7, 7, 3360)]:
             with self.subTest(packets=count):
                 pcm, decoded = self.decode(container(packets[:count]))
                 self.assertEqual((decoded, len(pcm)), (steps, 2 * samples))

@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""Conversions that go wrong, under Wine and Xvfb, as a user meets them: a full
+temporary folder, voice files without voice, messages that share a name, pasted
+and missing paths, a folder that refuses writes, an MP3 another program holds, a
+path of 300 characters, and a program killed mid-batch.
+None of them may end in a success with a short, empty or missing MP3.
+
+usage: failure_cases_wine_test.py <velmora.exe> <window_probe.exe> <work folder> [unittest arguments]
+Skips without the SILK reference material ($SILK_VECTORS).
+"""
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
+from velmora_gui import STREAMS, VECTORS, SessionTest, Velmora, windows_path  # noqa: E402
+
+PROGRAM, PROBE, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
+STREAM = os.path.join(STREAMS, "wechat_24k_20ms.silk")  # 20 s of voice
+SCREENSHOTS = os.path.join(WORK, "screenshots")
+PROGRAM_FOLDER = os.path.join(WORK, "program")
+MARKED_HEADER = b"\x02#!SILK_V3"
+DAY = 24 * 60 * 60
+
+
+def long_stream(repeats):
+    """The reference stream's packets several times over: 20 s of voice each time."""
+    with open(STREAM, "rb") as f:
+        packets = f.read()[len(MARKED_HEADER):]
+    return MARKED_HEADER + packets * repeats
+
+
+def partial_files(*folders):
+    return [p for folder in folders for p in glob.glob(os.path.join(folder, "**", "~velmora-*.part"), recursive=True)]
+
+
+def own_tools_running():
+    """Whether this test's own tools run; other test runs on the machine have theirs."""
+    tools = [windows_path(os.path.join(PROGRAM_FOLDER, name)).encode() for name in ("z3oro.exe", "v3vid.exe")]
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                command_line = f.read()
+        except OSError:
+            continue
+        if any(tool in command_line for tool in tools):
+            return True
+    return False
+
+
+@unittest.skipUnless(os.path.isfile(STREAM), "SILK reference vectors not found at %s" % VECTORS)
+class failure_cases(SessionTest):
+    work = WORK
+
+    def setUp(self):
+        self.folder = os.path.join(WORK, "voice files")
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
+        self.app = Velmora(self.session, PROGRAM, PROBE, PROGRAM_FOLDER)
+        self.addCleanup(lambda: self.app.close())
+        windows_temp = self.app.text("environment", "TEMP")
+        self.assertTrue(windows_temp.startswith("C:\\"), windows_temp)
+        self.temp = os.path.join(self.session.env["WINEPREFIX"], "drive_c", *windows_temp[3:].split("\\"))
+        self.windows_temp = windows_temp
+
+    def make_file(self, name, content):
+        path = os.path.join(self.folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(content)
+        return path
+
+    def convert(self, typed, screenshot, seconds=120):
+        """Pastes the path, presses "转换" and gives the closing message's text."""
+        self.app.text("set-edit", typed)
+        self.app.click("转换")
+        self.app.wait_for_message_box(seconds=seconds)
+        self.session.screenshot(os.path.join(SCREENSHOTS, screenshot))
+        text = self.app.text("message-text")
+        self.app.text("close-dialog")
+        self.app.wait_until(lambda: self.app.probe_run("message-text", "--no-wait").returncode != 0,
+                            what="the message box to go")
+        return text
+
+    def mp3s(self):
+        return sorted(os.path.relpath(p, self.folder) for p in glob.glob(os.path.join(self.folder, "**", "*.mp3"),
+                                                                        recursive=True))
+
+    def test_a_full_temporary_folder_fails_plainly_and_leaves_no_mp3(self):
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", self.temp], capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("no tmpfs can be mounted on the prefix's Temp here (%s); the decoder tool's write "
+                          "failure is tested natively on /dev/full" % mounted.stderr.decode().strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", self.temp])
+        voice = self.make_file("one minute.silk", long_stream(3))  # 2.9 MB of samples
+
+        text = self.convert(windows_path(voice), "full-temp-single.png")
+        self.assertTrue(text.startswith("转换失败：磁盘空间不足：" + self.windows_temp), text)
+        self.assertEqual(self.mp3s(), [])
+        self.assertEqual(partial_files(self.temp, self.folder), [])
+
+        # In a batch too, every time: it never passes for an MP3 that exists.
+        for run in range(2):
+            summary = self.convert(windows_path(self.folder), "full-temp-batch-%d.png" % run)
+            self.assertIn("已转换：0 个", summary)
+            self.assertIn("MP3已存在 0 个", summary)
+            self.assertIn("失败：1 个\r\n%s：磁盘空间不足" % windows_path(voice), summary)
+            self.assertEqual(self.mp3s(), [])
+
+    def test_a_file_without_voice_fails(self):
+        cases = [("header alone", MARKED_HEADER),
+                 ("a broken first length", MARKED_HEADER + b"\xff\xff" + os.urandom(200 * 1024)),
+                 ("a first length beyond the file", MARKED_HEADER + b"\x00\x70" + os.urandom(100))]
+        for name, content in cases:
+            with self.subTest(name):
+                voice = self.make_file(name + ".silk", content)
+                text = self.convert(windows_path(voice), "no-voice-%s.png" % name.replace(" ", "-"))
+                self.assertTrue(text.startswith("转换失败：语音文件是空的或已损坏"), text)
+                self.assertEqual(self.mp3s(), [])
+        summary = self.convert(windows_path(self.folder), "no-voice-batch.png")
+        self.assertIn("已转换：0 个", summary)
+        self.assertIn("失败：3 个", summary)
+
+    def test_messages_with_one_name_keep_an_mp3_each(self):
+        for name in ("x", "x.amr", "x.silk"):
+            shutil.copy(STREAM, os.path.join(self.folder, name))
+        summary = self.convert(windows_path(self.folder), "same-name-batch.png", seconds=300)
+        self.assertIn("已转换：3 个", summary)
+        self.assertIn("MP3已存在 0 个", summary)
+        self.assertEqual(self.mp3s(), ["x.amr.mp3", "x.mp3", "x.silk.mp3"])
+        sizes = {os.path.getsize(os.path.join(self.folder, mp3)) for mp3 in self.mp3s()}
+        self.assertEqual(len(sizes), 1, "three whole MP3s of one voice: %s" % sizes)
+        self.assertGreater(sizes.pop(), 50000)
+
+        summary = self.convert(windows_path(self.folder), "same-name-second-batch.png")
+        self.assertIn("已转换：0 个", summary)
+        self.assertIn("MP3已存在 3 个", summary)
+
+    def test_pasted_paths_convert_and_a_missing_one_is_named(self):
+        voice = os.path.join(self.folder, "copied as path.silk")
+        shutil.copy(STREAM, voice)
+        text = self.convert('   "%s" ' % windows_path(voice), "pasted-path.png")
+        self.assertTrue(text.startswith("转换完成"), text)
+        self.assertEqual(self.mp3s(), ["copied as path.mp3"])
+
+        missing = windows_path(os.path.join(self.folder, "gone.silk"))
+        self.assertTrue(self.convert(missing, "missing-file.png").startswith("找不到文件：" + missing))
+        other = self.make_file("notes.silk", b"not a voice file")
+        self.assertTrue(self.convert(windows_path(other), "not-voice.png").startswith("请检查是否有微信silk语音文件"))
+
+    def test_a_folder_that_refuses_writes_is_named_and_the_list_goes_to_temp(self):
+        locked = os.path.join(self.folder, "locked")
+        os.makedirs(locked)
+        voice = os.path.join(locked, "a.silk")
+        shutil.copy(STREAM, voice)
+        # Immutable: nothing can be created in it, not even by root.
+        if subprocess.run(["chattr", "+i", locked], capture_output=True).returncode != 0:
+            self.skipTest("chattr +i is needed to make a folder where no MP3 can be written")
+        self.addCleanup(subprocess.run, ["chattr", "-i", locked])
+        reason = "没有写入权限（文件夹只读或受保护）：" + windows_path(locked)
+
+        text = self.convert(windows_path(voice), "read-only-single.png")
+        self.assertTrue(text.startswith("转换失败：" + reason), text)
+
+        list_in_temp = os.path.join(self.temp, "Velmora-失败.txt")
+        if os.path.exists(list_in_temp):
+            os.remove(list_in_temp)
+        summary = self.convert(windows_path(locked), "read-only-batch.png")
+        self.assertIn("失败：1 个\r\n%s：%s" % (windows_path(voice), reason), summary)
+        self.assertIn("全部失败的文件见 %s\\Velmora-失败.txt" % self.windows_temp, summary)
+        with open(list_in_temp, "rb") as f:
+            self.assertEqual(f.read().decode("utf-8-sig"), "%s\t%s\r\n" % (windows_path(voice), reason))
+        self.assertEqual(os.listdir(locked), ["a.silk"])
+
+    def test_an_mp3_another_program_holds_is_named(self):
+        voice = os.path.join(self.folder, "held.silk")
+        shutil.copy(STREAM, voice)
+        mp3 = self.make_file("held.mp3", b"ID3 played right now")
+        holder = subprocess.Popen([self.session.wine, PROBE, "hold-open", windows_path(mp3), "60"],
+                                  env=self.session.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.read(4), b"open")
+
+        text = self.convert(windows_path(voice), "file-in-use.png")
+        self.assertTrue(text.startswith("转换失败：文件正被其他程序使用：" + windows_path(mp3)), text)
+        with open(mp3, "rb") as f:
+            self.assertEqual(f.read(), b"ID3 played right now")
+        self.assertEqual(partial_files(self.temp, self.folder), [])
+
+    def test_a_path_of_300_characters_converts_alone_and_in_a_batch(self):
+        folder = self.folder
+        while len(windows_path(folder)) < 260:
+            folder = os.path.join(folder, "很长的文件夹名字 long folder name")
+        voice = os.path.join(folder, "语" * (300 - len(windows_path(folder)) - len("\\.silk")) + ".silk")
+        os.makedirs(folder)
+        shutil.copy(STREAM, voice)
+        self.assertEqual(len(windows_path(voice)), 300)
+
+        self.assertEqual(self.app.probe_run("drop", windows_path(voice)).returncode, 0)
+        self.app.wait_until(lambda: self.app.edit_text() == windows_path(voice), what="the dropped long path")
+        text = self.convert(windows_path(voice), "long-path-single.png")
+        self.assertTrue(text.startswith("转换完成"), text)
+        mp3 = voice[:-len(".silk")] + ".mp3"
+        self.assertGreater(os.path.getsize(mp3), 50000)
+        os.remove(mp3)
+
+        summary = self.convert(windows_path(self.folder), "long-path-batch.png")
+        self.assertIn("已转换：1 个", summary)
+        self.assertIn("失败：0 个", summary)
+        self.assertGreater(os.path.getsize(mp3), 50000)
+
+    def test_a_killed_program_ends_its_tools_and_the_next_run_clears_what_it_left(self):
+        content = long_stream(3)
+        for i in range(6):
+            self.make_file("v%d.silk" % i, content)
+        self.app.text("set-edit", windows_path(self.folder))
+        self.app.click("转换")
+        self.app.wait_until(lambda: partial_files(self.temp, self.folder) and own_tools_running(), seconds=120,
+                            what="the batch to be under way")
+        self.session.screenshot(os.path.join(SCREENSHOTS, "before-the-kill.png"))
+        self.app.process.kill()  # SIGKILL, as Task Manager ends a program
+        self.app.process.wait()
+        self.app.wait_until(lambda: not own_tools_running(), seconds=20, what="the tools to end with the program")
+        left = partial_files(self.temp, self.folder)
+        self.assertNotEqual(left, [])
+
+        # A day later: the next conversion into that folder removes them, and never counts them.
+        for path in left:
+            os.utime(path, (time.time() - 2 * DAY, time.time() - 2 * DAY))
+        fresh = self.make_file("~velmora-999-1.part", b"a partial file of a run still going")
+        for mp3 in glob.glob(os.path.join(self.folder, "*.mp3")):
+            os.remove(mp3)
+        self.app = Velmora(self.session, PROGRAM, PROBE, PROGRAM_FOLDER)
+        summary = self.convert(windows_path(self.folder), "after-the-kill.png", seconds=600)
+        self.assertIn("已转换：6 个", summary)
+        self.assertIn("不是silk语音 0 个", summary)
+        self.assertEqual(partial_files(self.temp, self.folder), [fresh])
+        self.assertEqual(len(self.mp3s()), 6)
+        self.assertTrue(all(re.fullmatch(r"v\d\.mp3", m) for m in self.mp3s()), self.mp3s())
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
