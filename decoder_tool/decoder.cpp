@@ -1,16 +1,21 @@
 // z3oro: decodes a SILK v3 voice file into raw 16-bit mono PCM with the SILK decoder library.
 // It only frames packets, feeds them to the library and writes what comes back; it never looks
-// inside a packet.
+// inside a packet. AMR voice files, which phones keep beside SILK ones, are decoded too, by
+// opencore-amr, and brought to the output rate by the SILK library's resampler.
+#include "amr_codec.h"
+#include "amr_container.h"
 #include "container.h"
 #include "file_names.h"
 #include "high_resolution_time.h"
 
 #include "SKP_Silk_SDK_API.h"
+#include "silk_output_resampler.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -207,6 +212,15 @@ void compact_look_ahead()
     run.packet_sizes[1] = run.packet_sizes[2];
 }
 
+// Counts a decode step and writes its samples from sample_buffer.
+void write_step(SKP_int16 sample_count, const char *progress_format)
+{
+    ++run.packets_decoded;
+    std::fwrite(run.sample_buffer, sizeof(SKP_int16), sample_count, run.output);
+    if (!run.quiet)
+        std::fprintf(stderr, progress_format, run.packets_decoded);
+}
+
 // Decodes (or recovers, or conceals) the packet in slot 0 and writes its samples; yields their count.
 SKP_int16 decode_step(const char *progress_format)
 {
@@ -220,11 +234,8 @@ SKP_int16 decode_step(const char *progress_format)
     const SKP_int16 sample_count = static_cast<SKP_int16>(size > 0 ? decode_payload(payload, size)
                                                                     : conceal_packet());
     run.decode_time_us += clock_us() - start;
-    ++run.packets_decoded;
-    std::fwrite(run.sample_buffer, sizeof(SKP_int16), sample_count, run.output);
+    write_step(sample_count, progress_format);
     compact_look_ahead();
-    if (!run.quiet)
-        std::fprintf(stderr, progress_format, run.packets_decoded);
     return sample_count;
 }
 
@@ -271,9 +282,8 @@ SKP_int16 decode_stream(std::FILE *input)
     return last_sample_count;
 }
 
-bool set_up_decoder(SKP_int32 sample_rate)
+bool set_up_decoder()
 {
-    run.control.API_sampleRate = sample_rate;
     run.control.framesPerPacket = 1;
     SKP_int32 state_bytes = 0;
     const SKP_int16 size_status = SKP_Silk_SDK_Get_Decoder_Size(&state_bytes);
@@ -310,6 +320,36 @@ void finish_run(std::FILE *input, SKP_int16 last_sample_count)
     std::printf("\n\n");
 }
 
+// AMR frames carry no redundant copies and need no look-ahead: each frame is one decode step.
+// A frame of a reserved type hides where the next one starts, so the stream ends there.
+int decode_amr_stream(std::FILE *input, amr_band band)
+{
+    if (run.loss_percent != 0)
+        std::printf("-loss has no meaning for AMR files: decoding without loss\n");
+    amr_codec codec(band);
+    silk::output_resampler resampler;
+    resampler.set_rates(amr_sample_rate(band), run.control.API_sampleRate);
+    SKP_int16 codec_samples[amr_max_codec_samples];
+    SKP_int16 last_sample_count = 0;
+    amr_frame frame;
+    while ((frame = read_amr_frame(input, band)).status == amr_frame_status::whole
+           || frame.status == amr_frame_status::truncated) {
+        const SKP_uint32 start = clock_us();
+        codec.decode(frame, codec_samples);
+        last_sample_count = static_cast<SKP_int16>(
+            resampler.convert(codec_samples, codec.samples_per_frame(), run.sample_buffer));
+        run.decode_time_us += clock_us() - start;
+        write_step(last_sample_count, main_loop_progress);
+    }
+    const bool damaged = frame.status == amr_frame_status::unknown_type;
+    // The line feed ends the progress line, so that the message starts a line of its own.
+    if (damaged)
+        std::printf("\nError: damaged AMR file: frame %d has the reserved type %d\n", run.packets_decoded + 1,
+                    frame.type);
+    finish_run(input, last_sample_count);
+    return damaged ? EXIT_FAILURE : EXIT_SUCCESS;
+}
+
 // The settings and paths have been read; everything from opening the files on.
 int decode_file(const Settings &settings)
 {
@@ -318,8 +358,9 @@ int decode_file(const Settings &settings)
         std::printf("Error: could not open input file %s\n", settings.input_path);
         return EXIT_FAILURE;
     }
+    const std::optional<amr_band> amr = read_amr_magic(input);
     char header[header_area_bytes];
-    if (!check_header(input, header)) {
+    if (!amr && !check_header(input, header)) {
         std::printf("Error: Wrong Header %s\n", header);
         return EXIT_FAILURE;
     }
@@ -331,7 +372,10 @@ int decode_file(const Settings &settings)
     }
     run.loss_percent = settings.loss_percent;
     run.quiet = settings.quiet;
-    if (!set_up_decoder(settings.sample_rate))
+    run.control.API_sampleRate = settings.sample_rate;
+    if (amr)
+        return decode_amr_stream(input, *amr);
+    if (!set_up_decoder())
         return EXIT_FAILURE;
     finish_run(input, decode_stream(input));
     return EXIT_SUCCESS;
