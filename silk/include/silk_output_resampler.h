@@ -23,8 +23,8 @@ public:
 
     // Converts in_count samples into out, which must not overlap in, and yields
     // in_count * output_hz / input_hz, the number of samples written, or -1 when the rates were
-    // never set. At rates that are not a multiple of 100 Hz the filters may write up to 10 ms
-    // beyond that count, so out needs room for those too. The filter state runs on from call to call, so a signal converted in pieces
+    // never set. Both rates must be multiples of 100 Hz for out to need no more room than that:
+    // at other rates the filters write a little beyond the count. The filter state runs on from call to call, so a signal converted in pieces
     // comes out as if converted whole.
     int32_t convert(const int16_t *in, int32_t in_count, int16_t *out);
 
