@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """AMR-NB and AMR-WB files through the decoder tool z3oro, made at test time from espeak-ng speech.
 
-usage: amr_test.py [unittest arguments, e.g. a class name]
-The environment names the tool (Z3ORO) and the test-only reference decoder (AMR_REFERENCE).
+usage: amr_test.py <decoder command> <reference command> [unittest arguments, e.g. a class name]
+The commands are the tool z3oro and the test-only reference decoder amr_reference, each an
+executable or a command prefix such as "wine-run-zh_CN z3oro.exe".
 """
 import os
 import re
-import struct
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -16,9 +17,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 import amr_files  # noqa: E402
 from amr_files import NARROW, NO_DATA, WIDE  # noqa: E402
 
-TOOL = os.environ["Z3ORO"]
-REFERENCE = os.environ["AMR_REFERENCE"]
-POINTER_BITS = struct.calcsize("P") * 8
+TOOL, REFERENCE = (shlex.split(command) for command in sys.argv[1:3])
 SPEECH_LOST = 0x74  # wide band frame type 14
 RESERVED = {NARROW: 12 << 3 | 4, WIDE: 10 << 3 | 4}
 
@@ -50,13 +49,15 @@ class AmrTest(unittest.TestCase):
         source, pcm = self.put("in.amr", data), self.path("out.pcm")
         if os.path.exists(pcm):
             os.remove(pcm)
-        run = subprocess.run([TOOL, source, pcm, *settings], capture_output=True, timeout=120)
+        run = subprocess.run([*TOOL, source, pcm, *settings], capture_output=True, timeout=120)
         written = open(pcm, "rb").read() if os.path.exists(pcm) else None
+        # Windows writes a line feed as CR LF.
+        run.stdout = run.stdout.replace(b"\r\n", b"\n")
         return run, written
 
     def reference(self, data, rate=24000):
         source, pcm = self.put("reference.amr", data), self.path("reference.pcm")
-        subprocess.run([REFERENCE, source, str(rate), pcm], check=True)
+        subprocess.run([*REFERENCE, source, str(rate), pcm], check=True, timeout=120)
         return open(pcm, "rb").read()
 
 
@@ -81,11 +82,12 @@ class AmrDecodingTests(AmrTest):
         count = len(amr_files.frames(data))
         run, _ = self.decode(data)
         stdout = run.stdout.decode()
-        self.assertTrue(stdout.startswith(
+        self.assertRegex(stdout, "\\A" + re.escape(
             "********** Silk Decoder (Fixed Point) v 1.0.9 ********************\n"
-            "********** Compiled for %d bit cpu *******************************\n"
+            "********** Compiled for ") + r"(32|64)" + re.escape(
+            " bit cpu *******************************\n"
             "Input:                       %s\nOutput:                      %s\n"
-            % (POINTER_BITS, self.path("in.amr"), self.path("out.pcm"))), stdout)
+            % (self.path("in.amr"), self.path("out.pcm"))))
         self.assertIn("\nFile length:                 %.3f s" % (count * 0.02), stdout)
         self.assertTrue(run.stderr.decode().endswith("\rPackets decoded:             %d" % count))
 
@@ -153,4 +155,4 @@ class DamagedAmrTests(AmrTest):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
