@@ -151,22 +151,25 @@ class batch_conversion(SessionTest):
         summary = self.finish_batch("batch-second-run.png")
         self.assert_counts(summary, converted=0, skipped=15, failed=1)
 
-    def test_an_amr_file_of_either_band_converts_on_its_own(self):
-        for name in ("sub/real.amr", "wide.awb"):
-            with self.subTest(name):
-                voice = self.make_amr_file(name)
-                self.start_batch(windows_path(voice))
-                self.app.wait_for_message_box(seconds=120)
-                text = self.app.text("message-text")
-                self.app.text("close-dialog")
-                self.assertTrue(text.startswith("转换完成"), text)
-                # The MP3 sounds like the program's own decoder's output, 20 ms for every frame.
-                reference = decoded_by_the_programs_decoder(self.session, os.path.dirname(self.app.program), voice,
-                                                            os.path.join(WORK, "reference.pcm"))
-                with open(voice, "rb") as f:
-                    self.assertEqual(len(reference), 480 * len(amr_files.frames(f.read())))
-                self.assertGreaterEqual(likeness(reference, os.path.join(self.root, mp3_of(name))),
-                                        LIKENESS_THRESHOLD)
+    def convert_one_amr_file(self, name):
+        voice = self.make_amr_file(name)
+        self.start_batch(windows_path(voice))
+        self.app.wait_for_message_box(seconds=120)
+        text = self.app.text("message-text")
+        self.app.text("close-dialog")
+        self.assertTrue(text.startswith("转换完成"), text)
+        # The MP3 sounds like the program's own decoder's output, 20 ms for every frame.
+        reference = decoded_by_the_programs_decoder(self.session, os.path.dirname(self.app.program), voice,
+                                                    os.path.join(WORK, "reference.pcm"))
+        with open(voice, "rb") as f:
+            self.assertEqual(len(reference), 480 * len(amr_files.frames(f.read())))
+        self.assertGreaterEqual(likeness(reference, os.path.join(self.root, mp3_of(name))), LIKENESS_THRESHOLD)
+
+    def test_an_amr_nb_file_converts_on_its_own(self):
+        self.convert_one_amr_file("sub/real.amr")
+
+    def test_an_amr_wb_file_converts_on_its_own(self):
+        self.convert_one_amr_file("wide.awb")
 
     def test_closing_the_window_mid_batch_ends_the_tools_and_leaves_no_partial_file(self):
         os.makedirs(self.root)
