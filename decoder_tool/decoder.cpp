@@ -76,7 +76,7 @@ SKP_uint32 clock_us()
 
 void print_usage(const char *invocation_name)
 {
-    std::printf("\nz3oro: SILK v3 voice file decoder of Velmora");
+    std::printf("\nz3oro: SILK v3 and AMR voice file decoder of Velmora");
     std::printf("\nWrites raw signed 16-bit little-endian mono PCM");
     std::printf("\nDecoder library interface version %s\n", SKP_Silk_SDK_get_version());
     std::printf("\nusage: %s in.bit out.pcm [settings]\n", invocation_name);

@@ -134,6 +134,17 @@ class DamagedAmrTests(AmrTest):
                 self.assertEqual(len(pcm), count * 480 * 2)
                 self.assertEqual(pcm[:-480 * 2], whole[:-480 * 2])
 
+    def test_a_frame_marked_damaged_is_concealed_like_a_lost_one(self):
+        for magic, mode in [(NARROW, 5), (WIDE, 3)]:
+            with self.subTest(band=magic.strip()):
+                frames = [frame for _, frame in amr_files.frames(self.speech_file(magic, mode))]
+                damaged, lost = list(frames), list(frames)
+                for i in (20, 21, 40):
+                    damaged[i] = bytes([frames[i][0] & ~0x04]) + frames[i][1:]  # quality bit cleared
+                    lost[i] = bytes([NO_DATA])
+                _, pcm = self.decode(magic.encode() + b"".join(damaged), "-quiet")
+                self.assertEqual(pcm, self.reference(magic.encode() + b"".join(lost)))
+
     def test_a_reserved_frame_type_ends_the_stream_with_an_error_line(self):
         for magic in (NARROW, WIDE):
             with self.subTest(band=magic.strip()):
