@@ -18,18 +18,13 @@ if(EXISTS "${VELMORA_LAME_SOURCE}/debian/changelog")
 endif()
 
 if(WIN32)
-  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-    set(_velmora_lame_host x86_64-w64-mingw32)
-  else()
-    set(_velmora_lame_host i686-w64-mingw32)
-  endif()
   set(VELMORA_ENCODER_EXE "${CMAKE_BINARY_DIR}/v3vid.exe")
   file(GLOB _velmora_lame_patches CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/patches/lame/*.patch")
   add_custom_command(
     OUTPUT "${VELMORA_ENCODER_EXE}"
-    COMMAND "${CMAKE_SOURCE_DIR}/scripts/build-lame" ${_velmora_lame_host} "${VELMORA_ENCODER_EXE}"
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/build-lame" ${TOOLCHAIN_PREFIX} "${VELMORA_ENCODER_EXE}"
     DEPENDS "${CMAKE_SOURCE_DIR}/scripts/build-lame" ${_velmora_lame_patches}
-    COMMENT "LAME command-line encoder for ${_velmora_lame_host} (v3vid.exe)"
+    COMMENT "LAME command-line encoder for ${TOOLCHAIN_PREFIX} (v3vid.exe)"
     VERBATIM USES_TERMINAL)
   add_custom_target(encoder_tool ALL DEPENDS "${VELMORA_ENCODER_EXE}")
 endif()

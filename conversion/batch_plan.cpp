@@ -90,15 +90,9 @@ private:
     {
         if (!seen_sources_.insert(folded(source)).second)
             return;
-        switch (kind_of_content(disk_.read_head(source, silk_header_probe_size))) {
-        case source_kind::amr:
-            ++plan_.counts.amr;
-            return;
-        case source_kind::other:
+        if (!has_voice_header(disk_.read_head(source, voice_header_probe_size))) {
             ++plan_.counts.not_silk;
             return;
-        case source_kind::silk:
-            break;
         }
         Text mp3 = distinct_mp3_path(source);
         // Only an MP3 from before the batch is kept; this batch's own never count.
@@ -194,16 +188,6 @@ Text without_trailing_backslash(const Text& folder)
     return !parent.empty() && path_in_directory(parent, Text()) == folder ? parent : folder;
 }
 
-source_kind kind_of_content(const Text& first_bytes)
-{
-    if (has_silk_header(first_bytes))
-        return source_kind::silk;
-    // Real AMR voice files (narrow and wide band), which phones keep among SILK ones.
-    if (first_bytes.starts_with("#!AMR"))
-        return source_kind::amr;
-    return source_kind::other;
-}
-
 bool is_batch_request(const Text& text, const disk_view& disk)
 {
     const Text path = cleaned_path(text);
@@ -234,8 +218,8 @@ Text batch_summary_text(const batch_counts& counts, const std::vector<batch_fail
 {
     const auto figure = [](auto n) { return std::to_string(n); };
     Text text = "批量转换结束\r\n已转换：" + figure(counts.converted) + " 个\r\n已跳过："
-        + figure(counts.not_silk + counts.amr + counts.mp3_exists) + " 个（不是silk语音 " + figure(counts.not_silk)
-        + " 个，AMR语音无法转换 " + figure(counts.amr) + " 个，MP3已存在 " + figure(counts.mp3_exists)
+        + figure(counts.not_silk + counts.mp3_exists) + " 个（不是silk语音 " + figure(counts.not_silk)
+        + " 个，MP3已存在 " + figure(counts.mp3_exists)
         + " 个）\r\n失败：" + figure(failures.size()) + " 个";
     const auto shown = std::min(failures.size(), failures_shown);
     for (std::size_t i = 0; i < shown; ++i)

@@ -29,9 +29,6 @@ Text selection_from_dialog(const Text& buffer, bool several_files);
 // gives "E:"), so that a name joins it with one backslash.
 Text without_trailing_backslash(const Text& folder);
 
-enum class source_kind { silk, amr, other };
-source_kind kind_of_content(const Text& first_bytes);
-
 struct folder_entry {
     Text name;
     bool is_folder = false;
@@ -64,7 +61,6 @@ struct batch_failure {
 struct batch_counts {
     int converted = 0;
     int not_silk = 0;  // neither SILK nor AMR
-    int amr = 0;
     int mp3_exists = 0;
 };
 

@@ -16,8 +16,6 @@ bool same_ignoring_ascii_case(const Text& a, const Text& b)
     return std::ranges::equal(a, b, [](char x, char y) { return fold_ascii_case(x) == fold_ascii_case(y); });
 }
 
-constexpr char silk_magic[] = "#!SILK_V3";
-
 // UTF-16 code units of a UTF-8 text: one for every character, two for those
 // beyond the basic plane (four-byte sequences).
 std::size_t utf16_length(const Text& text)
@@ -31,6 +29,21 @@ std::size_t utf16_length(const Text& text)
             ++units;
     }
     return units;
+}
+
+constexpr char silk_magic[] = "#!SILK_V3";
+constexpr char amr_magics[][10] = {"#!AMR\n", "#!AMR-WB\n"};
+
+bool has_silk_header(const Text& first_bytes)
+{
+    const Text magic = silk_magic;
+    const bool leading_byte = !first_bytes.empty() && first_bytes[0] == '\x02';
+    return first_bytes.compare(leading_byte ? 1 : 0, magic.size(), magic) == 0;
+}
+
+bool has_amr_header(const Text& first_bytes)
+{
+    return std::ranges::any_of(amr_magics, [&](const char* magic) { return first_bytes.starts_with(magic); });
 }
 }  // namespace
 
@@ -97,9 +110,7 @@ Text encoder_command_line(const Text& encoder_path, const Text& pcm_path, const 
         + quoted(extended_length_path(mp3_path));
 }
 
-bool has_silk_header(const Text& first_bytes)
+bool has_voice_header(const Text& first_bytes)
 {
-    const Text magic = silk_magic;
-    const bool leading_byte = !first_bytes.empty() && first_bytes[0] == '\x02';
-    return first_bytes.compare(leading_byte ? 1 : 0, magic.size(), magic) == 0;
+    return has_silk_header(first_bytes) || has_amr_header(first_bytes);
 }

@@ -32,7 +32,7 @@ input_check check_input(const Text& input_path)
         return input_check::empty_path;
     if (!file_exists(input_path))
         return input_check::missing;
-    if (!has_silk_header(read_file_head(input_path, silk_header_probe_size)))
+    if (!has_voice_header(read_file_head(input_path, voice_header_probe_size)))
         return input_check::not_silk;
     return input_check::usable;
 }

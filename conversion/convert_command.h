@@ -5,8 +5,8 @@
 
 enum class input_check { usable, empty_path, missing, not_silk };
 
-// Empty, naming nothing, or not a file that begins as a SILK v3 voice file does
-// (its name and extension do not matter).
+// Empty, naming nothing, or not a file that begins as a SILK v3 or AMR voice
+// file does (its name and extension do not matter).
 input_check check_input(const Text& input_path);
 
 enum class conversion_status { completed, failed, cancelled };

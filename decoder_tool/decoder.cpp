@@ -1,16 +1,21 @@
 // z3oro: decodes a SILK v3 voice file into raw 16-bit mono PCM with the SILK decoder library.
 // It only frames packets, feeds them to the library and writes what comes back; it never looks
-// inside a packet.
+// inside a packet. AMR voice files, which phones keep beside SILK ones, are decoded too, by
+// opencore-amr, and brought to the output rate by the SILK library's resampler.
+#include "amr_codec.h"
+#include "amr_container.h"
 #include "container.h"
 #include "file_names.h"
 #include "high_resolution_time.h"
 
 #include "SKP_Silk_SDK_API.h"
+#include "silk_output_resampler.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -55,7 +60,7 @@ struct DecoderRun {
     // The loss pattern must repeat from run to run, so the generator always starts at 1.
     SKP_int32 rand_seed = 1;
     SKP_int32 packets_decoded = 0;
-    // Packets that carried bytes: without one there is no voice, only concealment noise.
+    // Packets (or AMR frames) that carried bytes: without one there is no voice, only concealment noise.
     SKP_int32 packets_with_voice = 0;
     // A short write means a full disk or a lost device: what follows would be a cut-off file.
     bool write_failed = false;
@@ -75,7 +80,7 @@ SKP_uint32 clock_us()
 
 void print_usage(const char *invocation_name)
 {
-    std::printf("\nz3oro: SILK v3 voice file decoder of Velmora");
+    std::printf("\nz3oro: SILK v3 and AMR voice file decoder of Velmora");
     std::printf("\nWrites raw signed 16-bit little-endian mono PCM");
     std::printf("\nDecoder library interface version %s\n", SKP_Silk_SDK_get_version());
     std::printf("\nusage: %s in.bit out.pcm [settings]\n", invocation_name);
@@ -211,6 +216,17 @@ void compact_look_ahead()
     run.packet_sizes[1] = run.packet_sizes[2];
 }
 
+// Counts a decode step and writes its samples from sample_buffer.
+void write_step(SKP_int16 sample_count, const char *progress_format)
+{
+    ++run.packets_decoded;
+    if (std::fwrite(run.sample_buffer, sizeof(SKP_int16), sample_count, run.output)
+        != static_cast<std::size_t>(sample_count))
+        run.write_failed = true;
+    if (!run.quiet)
+        std::fprintf(stderr, progress_format, run.packets_decoded);
+}
+
 // Decodes (or recovers, or conceals) the packet in slot 0 and writes its samples; yields their count.
 SKP_int16 decode_step(const char *progress_format)
 {
@@ -224,13 +240,8 @@ SKP_int16 decode_step(const char *progress_format)
     const SKP_int16 sample_count = static_cast<SKP_int16>(size > 0 ? decode_payload(payload, size)
                                                                     : conceal_packet());
     run.decode_time_us += clock_us() - start;
-    ++run.packets_decoded;
-    if (std::fwrite(run.sample_buffer, sizeof(SKP_int16), sample_count, run.output)
-        != static_cast<std::size_t>(sample_count))
-        run.write_failed = true;
+    write_step(sample_count, progress_format);
     compact_look_ahead();
-    if (!run.quiet)
-        std::fprintf(stderr, progress_format, run.packets_decoded);
     return sample_count;
 }
 
@@ -282,9 +293,8 @@ SKP_int16 decode_stream(std::FILE *input)
     return last_sample_count;
 }
 
-bool set_up_decoder(SKP_int32 sample_rate)
+bool set_up_decoder()
 {
-    run.control.API_sampleRate = sample_rate;
     run.control.framesPerPacket = 1;
     SKP_int32 state_bytes = 0;
     const SKP_int16 size_status = SKP_Silk_SDK_Get_Decoder_Size(&state_bytes);
@@ -318,6 +328,59 @@ void finish_run(SKP_int16 last_sample_count)
     std::printf("\n\n");
 }
 
+// Closes both files and tells whether the output is a whole decoded message. A cut-off or
+// voiceless file must never pass for one; a stream found damaged has said so already.
+int end_run(std::FILE *input, SKP_int16 last_sample_count, const Settings &settings, bool damaged)
+{
+    std::free(run.decoder_state);
+    std::fclose(input);
+    // The buffered end of the samples is written only by the close.
+    if (std::fclose(run.output) != 0 || run.write_failed) {
+        std::printf("\nError: could not write output file %s\n", settings.output_path);
+        return EXIT_FAILURE;
+    }
+    if (damaged)
+        return EXIT_FAILURE;
+    if (run.packets_with_voice == 0) {
+        std::printf("\nError: no voice packet in input file %s\n", settings.input_path);
+        return EXIT_FAILURE;
+    }
+    finish_run(last_sample_count);
+    return EXIT_SUCCESS;
+}
+
+// AMR frames carry no redundant copies and need no look-ahead: each frame is one decode step.
+// A frame of a reserved type hides where the next one starts, so the stream ends there.
+int decode_amr_stream(std::FILE *input, amr_band band, const Settings &settings)
+{
+    if (run.loss_percent != 0)
+        std::printf("-loss has no meaning for AMR files: decoding without loss\n");
+    amr_codec codec(band);
+    silk::output_resampler resampler;
+    resampler.set_rates(amr_sample_rate(band), run.control.API_sampleRate);
+    SKP_int16 codec_samples[amr_max_codec_samples];
+    SKP_int16 last_sample_count = 0;
+    amr_frame frame;
+    while (!run.write_failed
+           && ((frame = read_amr_frame(input, band)).status == amr_frame_status::whole
+               || frame.status == amr_frame_status::truncated)) {
+        if (frame.speech_size > 0)
+            ++run.packets_with_voice;
+        const SKP_uint32 start = clock_us();
+        codec.decode(frame, codec_samples);
+        last_sample_count = static_cast<SKP_int16>(
+            resampler.convert(codec_samples, codec.samples_per_frame(), run.sample_buffer));
+        run.decode_time_us += clock_us() - start;
+        write_step(last_sample_count, main_loop_progress);
+    }
+    const bool damaged = !run.write_failed && frame.status == amr_frame_status::unknown_type;
+    // The line feed ends the progress line, so that the message starts a line of its own.
+    if (damaged)
+        std::printf("\nError: damaged AMR file: frame %d has the reserved type %d\n", run.packets_decoded + 1,
+                    frame.type);
+    return end_run(input, last_sample_count, settings, damaged);
+}
+
 // The settings and paths have been read; everything from opening the files on.
 int decode_file(const Settings &settings)
 {
@@ -326,8 +389,9 @@ int decode_file(const Settings &settings)
         std::printf("Error: could not open input file %s\n", settings.input_path);
         return EXIT_FAILURE;
     }
+    const std::optional<amr_band> amr = read_amr_magic(input);
     char header[header_area_bytes];
-    if (!check_header(input, header)) {
+    if (!amr && !check_header(input, header)) {
         std::printf("Error: Wrong Header %s\n", header);
         return EXIT_FAILURE;
     }
@@ -339,23 +403,13 @@ int decode_file(const Settings &settings)
     }
     run.loss_percent = settings.loss_percent;
     run.quiet = settings.quiet;
-    if (!set_up_decoder(settings.sample_rate))
+    run.control.API_sampleRate = settings.sample_rate;
+    if (amr)
+        return decode_amr_stream(input, *amr, settings);
+    if (!set_up_decoder())
         return EXIT_FAILURE;
     const SKP_int16 last_sample_count = decode_stream(input);
-    std::free(run.decoder_state);
-    std::fclose(input);
-    // The buffered end of the samples is written only by the close.
-    const bool written = std::fclose(run.output) == 0 && !run.write_failed;
-    // A cut-off or voiceless file must never pass for a decoded message.
-    if (!written || run.packets_with_voice == 0) {
-        if (!written)
-            std::printf("\nError: could not write output file %s\n", settings.output_path);
-        else
-            std::printf("\nError: no voice packet in input file %s\n", settings.input_path);
-        return EXIT_FAILURE;
-    }
-    finish_run(last_sample_count);
-    return EXIT_SUCCESS;
+    return end_run(input, last_sample_count, settings, false);
 }
 
 } // namespace

@@ -124,7 +124,7 @@ class end_to_end(SessionTest):
                 self.assertLess(likeness(reference, control), LIKENESS_THRESHOLD)
 
     def test_a_file_that_is_no_voice_file_is_refused_up_front(self):
-        other = self.put("talk.silk", b"#!AMR\n" + bytes(200))
+        other = self.put("talk.silk", b"#!AMR_MC1.0\n" + bytes(200))  # multichannel AMR
         text = self.convert(other)
         self.close_message_box()
         self.assertTrue(text.startswith("请检查是否有微信silk语音文件"), text)

@@ -139,17 +139,6 @@ TEST(without_trailing_backslash, drops_only_a_backslash_at_the_end)
     EXPECT_EQ(without_trailing_backslash(R"(E:\)"), "E:");
 }
 
-TEST(kind_of_content, tells_silk_with_or_without_its_leading_byte_from_amr_and_the_rest)
-{
-    EXPECT_EQ(kind_of_content(silk), source_kind::silk);
-    EXPECT_EQ(kind_of_content(wechat_silk), source_kind::silk);
-    EXPECT_EQ(kind_of_content("#!AMR\n"), source_kind::amr);
-    EXPECT_EQ(kind_of_content("#!AMR-WB\n"), source_kind::amr);
-    EXPECT_EQ(kind_of_content("#!SILK_V"), source_kind::other);
-    EXPECT_EQ(kind_of_content("\x02\x02#!SILK_V3"), source_kind::other);
-    EXPECT_EQ(kind_of_content(""), source_kind::other);
-}
-
 TEST(plan_batch, walks_nested_folders_and_sorts_out_what_is_not_to_convert)
 {
     const Text unicode_folder = R"(E:\v\语音 Straße 😀)";
@@ -161,6 +150,7 @@ TEST(plan_batch, walks_nested_folders_and_sorts_out_what_is_not_to_convert)
         .file(R"(E:\v\a.silk)", wechat_silk)
         .file(R"(E:\v\msg 1.amr)", silk)  // SILK under an AMR name
         .file(R"(E:\v\real.amr)", "#!AMR\n...")
+        .file(R"(E:\v\wide.awb)", "#!AMR-WB\n...")
         .file(R"(E:\v\notes.txt)", "hello")
         .file(R"(E:\v\done.silk)", silk)
         .file(R"(E:\v\done.mp3)", "ID3")  // converted before: not overwritten
@@ -172,14 +162,15 @@ TEST(plan_batch, walks_nested_folders_and_sorts_out_what_is_not_to_convert)
     for (const char* root : {R"(E:\v)", R"(E:\v\)"}) {
         const batch_plan plan = plan_batch({root}, disk);
         ASSERT_EQ(sources_of(plan),
-                  (std::vector<Text>{R"(E:\v\a.silk)", R"(E:\v\msg 1.amr)", R"(E:\v\sub\b)",
-                                     R"(E:\v\sub\deeper\c.SILK)", unicode_folder + "\\d.silk"}))
+                  (std::vector<Text>{R"(E:\v\a.silk)", R"(E:\v\msg 1.amr)", R"(E:\v\real.amr)",
+                                     R"(E:\v\sub\b)", R"(E:\v\sub\deeper\c.SILK)", R"(E:\v\wide.awb)",
+                                     unicode_folder + "\\d.silk"}))
             << root;
         EXPECT_EQ(plan.items[1].mp3, R"(E:\v\msg 1.mp3)");
-        EXPECT_EQ(plan.items[2].mp3, R"(E:\v\sub\b.mp3)");
-        EXPECT_EQ(plan.items[4].mp3, unicode_folder + "\\d.mp3");
+        EXPECT_EQ(plan.items[3].mp3, R"(E:\v\sub\b.mp3)");
+        EXPECT_EQ(plan.items[5].mp3, R"(E:\v\wide.mp3)");
+        EXPECT_EQ(plan.items[6].mp3, unicode_folder + "\\d.mp3");
         EXPECT_EQ(plan.counts.not_silk, 1);
-        EXPECT_EQ(plan.counts.amr, 1);
         EXPECT_EQ(plan.counts.mp3_exists, 1);
         EXPECT_TRUE(plan.failures.empty());
         EXPECT_EQ(plan.failure_list_path, R"(E:\v\Velmora-失败.txt)");
@@ -287,10 +278,9 @@ TEST(is_batch_request, for_a_folder_or_several_paths_but_not_for_one_file)
 
 TEST(batch_summary_text, gives_the_counts_the_first_failures_and_the_list_file)
 {
-    const batch_counts counts{.converted = 9, .not_silk = 2, .amr = 1, .mp3_exists = 3};
+    const batch_counts counts{.converted = 9, .not_silk = 2, .mp3_exists = 3};
     EXPECT_EQ(batch_summary_text(counts, {}, R"(E:\v\list.txt)"),
-              "批量转换结束\r\n已转换：9 个\r\n已跳过：6 个（不是silk语音 2 个，AMR语音无法转换 1 个，"
-              "MP3已存在 3 个）\r\n失败：0 个");
+              "批量转换结束\r\n已转换：9 个\r\n已跳过：5 个（不是silk语音 2 个，MP3已存在 3 个）\r\n失败：0 个");
 
     std::vector<batch_failure> failures;
     for (int i = 1; i <= 7; ++i)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Batch conversion under Wine and Xvfb: a folder tree of voice files converted with
-one press of "转换", a second run that finds nothing new, and closing the window in
-the middle of a batch.
+"""Batch conversion under Wine and Xvfb: a folder tree of voice files (SILK, AMR-NB and
+AMR-WB) converted with one press of "转换", a second run that finds nothing new, AMR files
+converted one at a time, and closing the window in the middle of a batch.
 
 usage: batch_wine_test.py <velmora.exe> <window_probe.exe> <work folder> [unittest arguments]
 Skips without the SILK reference material ($SILK_VECTORS).
@@ -16,7 +16,10 @@ import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(here, "..", "app"), os.path.join(here, "..", "decoder_tool")]
+import amr_files  # noqa: E402
+from listening import LIKENESS_THRESHOLD, decoded_by_the_programs_decoder, likeness  # noqa: E402
 from velmora_gui import STREAMS, VECTORS, SessionTest, Velmora, windows_path  # noqa: E402
 
 PROGRAM, PROBE, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -38,7 +41,13 @@ TREE = {
     "h.silk": "wechat_24k_20ms.silk",  # its MP3 is there already
     "locked/i.silk": "header_only.silk",  # no MP3 can be made in its folder: this one fails
 }
-CONVERTED = [n for n in TREE if n not in ("h.silk", "locked/i.silk")]
+# Real AMR files, made from espeak-ng speech: band and mode.
+AMR_TREE = {
+    "sub/real.amr": (amr_files.NARROW, 7),
+    "sub 2/m 4.75.amr": (amr_files.NARROW, 0),
+    "wide.awb": (amr_files.WIDE, 8),
+}
+CONVERTED = [n for n in TREE if n not in ("h.silk", "locked/i.silk")] + list(AMR_TREE)
 OLD_MP3 = b"ID3 made by hand"
 
 
@@ -62,17 +71,25 @@ class batch_conversion(SessionTest):
         self.app = Velmora(self.session, PROGRAM, PROBE, os.path.join(WORK, "program"))
         self.addCleanup(self.app.close)
 
+    def make_amr_file(self, name):
+        magic, mode = AMR_TREE[name]
+        path = os.path.join(self.root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(amr_files.encode(magic, amr_files.speech(amr_files.RATE[magic]), mode))
+        return path
+
     def make_tree(self):
         for name, stream in TREE.items():
             path = os.path.join(self.root, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             shutil.copy(os.path.join(STREAMS, stream), path)
+        for name in AMR_TREE:
+            self.make_amr_file(name)
         with open(os.path.join(self.root, "h.mp3"), "wb") as f:
             f.write(OLD_MP3)
         with open(os.path.join(self.root, "notes.txt"), "w") as f:
             f.write("not a voice file")
-        with open(os.path.join(self.root, "sub", "real.amr"), "wb") as f:
-            f.write(b"#!AMR\n" + bytes(200))
         # Immutable: nothing can be created in it, not even by root.
         locked = os.path.join(self.root, "locked")
         if subprocess.run(["chattr", "+i", locked], capture_output=True).returncode != 0:
@@ -110,9 +127,9 @@ class batch_conversion(SessionTest):
             time.sleep(0.3)
         summary = self.finish_batch("batch-summary.png")
 
-        self.assertTrue(any(re.fullmatch(r"Velmora — \d+/11", c) for c in captions), captions)
-        self.assert_counts(summary, converted=10, skipped=3, failed=1)
-        self.assertIn("不是silk语音 1 个，AMR语音无法转换 1 个，MP3已存在 1 个", summary)
+        self.assertTrue(any(re.fullmatch(r"Velmora — \d+/14", c) for c in captions), captions)
+        self.assert_counts(summary, converted=13, skipped=2, failed=1)
+        self.assertIn("不是silk语音 1 个，MP3已存在 1 个", summary)
         self.assertIn("\\locked\\i.silk：", summary)
         self.assertEqual(self.app.text("caption"), "Velmora")
         for name in CONVERTED:
@@ -130,7 +147,27 @@ class batch_conversion(SessionTest):
 
         self.start_batch(windows_path(self.root))
         summary = self.finish_batch("batch-second-run.png")
-        self.assert_counts(summary, converted=0, skipped=13, failed=1)
+        self.assert_counts(summary, converted=0, skipped=15, failed=1)
+
+    def convert_one_amr_file(self, name):
+        voice = self.make_amr_file(name)
+        self.start_batch(windows_path(voice))
+        self.app.wait_for_message_box(seconds=120)
+        text = self.app.text("message-text")
+        self.app.text("close-dialog")
+        self.assertTrue(text.startswith("转换完成"), text)
+        # The MP3 sounds like the program's own decoder's output, 20 ms for every frame.
+        reference = decoded_by_the_programs_decoder(self.session, os.path.dirname(self.app.program), voice,
+                                                    os.path.join(WORK, "reference.pcm"))
+        with open(voice, "rb") as f:
+            self.assertEqual(len(reference), 480 * len(amr_files.frames(f.read())))
+        self.assertGreaterEqual(likeness(reference, os.path.join(self.root, mp3_of(name))), LIKENESS_THRESHOLD)
+
+    def test_an_amr_nb_file_converts_on_its_own(self):
+        self.convert_one_amr_file("sub/real.amr")
+
+    def test_an_amr_wb_file_converts_on_its_own(self):
+        self.convert_one_amr_file("wide.awb")
 
     def test_closing_the_window_mid_batch_ends_the_tools_and_leaves_no_partial_file(self):
         os.makedirs(self.root)

@@ -142,13 +142,17 @@ TEST_F(input_check_on_disk, judges_the_content_not_the_name)
     ASSERT_TRUE(write_file(path("MSG.SILK"), ByteBlock("\x02#!SILK_V3\x01\x00", 12)));
     ASSERT_TRUE(write_file(path("x.amr"), ByteBlock("#!SILK_V3")));
     ASSERT_TRUE(write_file(path("talk.silk"), ByteBlock("#!AMR\n")));
+    ASSERT_TRUE(write_file(path("wide.awb"), ByteBlock("#!AMR-WB\n")));
+    ASSERT_TRUE(write_file(path("multichannel.amr"), ByteBlock("#!AMR_MC1.0\n")));
     ASSERT_TRUE(write_file(path("short.silk"), ByteBlock("#!SIL")));
     ASSERT_TRUE(create_directories(path("silk")));
 
     EXPECT_EQ(check_input(""), input_check::empty_path);
     EXPECT_EQ(check_input(path("MSG.SILK")), input_check::usable);
     EXPECT_EQ(check_input(path("x.amr")), input_check::usable);
-    EXPECT_EQ(check_input(path("talk.silk")), input_check::not_silk);
+    EXPECT_EQ(check_input(path("talk.silk")), input_check::usable);
+    EXPECT_EQ(check_input(path("wide.awb")), input_check::usable);
+    EXPECT_EQ(check_input(path("multichannel.amr")), input_check::not_silk);
     EXPECT_EQ(check_input(path("short.silk")), input_check::not_silk);
     EXPECT_EQ(check_input(path("missing.silk")), input_check::missing);
     EXPECT_EQ(check_input(path("silk")), input_check::not_silk);

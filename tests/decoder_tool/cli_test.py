@@ -221,8 +221,9 @@ class ContainerTests(ToolTest):
         cases = [
             (b"\x02!SILK_V3", b"!SILK_V3"),
             (b"\x02!SILK_V3\x11\x00", b"!SILK_V3\x11"),
-            (b"#!AMR\n\x3c\x48\xf5\x1f\x96\x66", b"!AMR\n\x3c\x48\xf5"),
-            (b"#!AMR\n\x04\x00\x11\x22\x33\x44", b"!AMR\n\x04"),
+            (b"#!AMR_MC1.0\n\x3c\x48", b"!AMR_MC1"),  # multichannel AMR is no voice message
+            (b"#!AMR-W\n\x04\x00\x11\x22\x33\x44", b"!AMR-W\n\x04"),
+            (b"#!AMR", b"!AMR"),
             (b"#!silk_v3", b"!silk_v3"),
             (b"#!SILK_V", b"!SILK_V"),
             (b"\x02#!SILK_V", b"#!SILK_V"),
@@ -238,7 +239,7 @@ class ContainerTests(ToolTest):
                 self.assertFalse(os.path.exists(output_path))
 
     def test_refused_header_leaves_an_existing_output_untouched(self):
-        input_path, output_path = self.write_input(b"#!AMR\n"), self.path("out.pcm")
+        input_path, output_path = self.write_input(b"#!AMR_MC1.0\n"), self.path("out.pcm")
         with open(output_path, "wb") as f:
             f.write(b"keep")
         status, _, _ = self.run_tool(input_path, output_path)
