@@ -64,14 +64,12 @@ if(VELMORA_RUNS_WINDOWS_TESTS)
 endif()
 
 # velmora_add_wine_test(NAME <name> COMMAND <cmd...> [WORKING_DIRECTORY <dir>]
-#                       [TIMEOUT <s>] [GUI] [LOCALES <locale>...]
-#                       [EXPECT_FAIL_IN <locale>...])
+#                       [TIMEOUT <s>] [GUI] [LOCALES <locale>...])
 # One test per locale (default: zh_CN only): <name> for zh_CN, <name>.<locale>
 # for the others. "@LOCALE@" in the command becomes the locale, so that the
-# copies keep their files apart. A copy named in EXPECT_FAIL_IN passes only
-# while it fails: for a known fault whose mending will turn it on.
+# copies keep their files apart.
 function(velmora_add_wine_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "GUI" "NAME;WORKING_DIRECTORY;TIMEOUT" "COMMAND;LOCALES;EXPECT_FAIL_IN")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "GUI" "NAME;WORKING_DIRECTORY;TIMEOUT" "COMMAND;LOCALES")
   if(NOT VELMORA_RUNS_WINDOWS_TESTS)
     return()
   endif()
@@ -113,9 +111,6 @@ function(velmora_add_wine_test)
       TIMEOUT ${arg_TIMEOUT}
       LABELS "wine;${locale}"
       ENVIRONMENT "VELMORA_WINE=${VELMORA_WINE_${locale}};VELMORA_WINE_SESSION=${VELMORA_WINE_SESSION_${locale}};VELMORA_LOCALE=${locale}")
-    if(locale IN_LIST arg_EXPECT_FAIL_IN)
-      set_tests_properties(${name} PROPERTIES WILL_FAIL ON)
-    endif()
     if(arg_GUI)
       # Windows on one shared display would steal each other's focus; each
       # locale has a display of its own, yet both share the machine's two cores.
@@ -124,19 +119,18 @@ function(velmora_add_wine_test)
   endforeach()
 endfunction()
 
-# velmora_add_gtest(<target> [GUI] [LOCALES <locale>...] [EXPECT_FAIL_IN <locale>...])
+# velmora_add_gtest(<target> [GUI] [LOCALES <locale>...])
 # registers a GoogleTest executable. Natively every test case becomes a ctest
 # test; a Windows executable runs whole, under Wine, as one ctest test per
 # locale named after the target.
 function(velmora_add_gtest target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "GUI" "" "LOCALES;EXPECT_FAIL_IN")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "GUI" "" "LOCALES")
   if(CMAKE_CROSSCOMPILING)
     set(gui)
     if(arg_GUI)
       set(gui GUI)
     endif()
-    velmora_add_wine_test(NAME ${target} COMMAND ${target} ${gui}
-                          LOCALES ${arg_LOCALES} EXPECT_FAIL_IN ${arg_EXPECT_FAIL_IN})
+    velmora_add_wine_test(NAME ${target} COMMAND ${target} ${gui} LOCALES ${arg_LOCALES})
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
   endif()
