@@ -86,6 +86,15 @@ class skinned_program(SessionTest):
         self.session.screenshot(path)
         return Picture(path, self.window_geometry(title_pattern))
 
+    def shot_of_buttons(self, name, title_pattern, length):
+        """A screenshot once push button outlines of that length show, or the last one after about
+        ten seconds: on a busy machine a new window may still be painting its controls."""
+        for _ in range(20):
+            picture = self.shot(name, title_pattern)
+            if picture.runs(BUTTON_OUTLINE, length):
+                break
+        return picture
+
     def assert_two_button_outlines(self, picture):
         # 71-pixel buttons: a 1-pixel frame, then the outline with rounded corners.
         starts = sorted({x for x, _ in picture.runs(BUTTON_OUTLINE, 65)})
@@ -101,7 +110,7 @@ class skinned_program(SessionTest):
     def test_open_file_dialog_buttons_wear_the_skin(self):
         self.app.click("选择")
         self.app.text("dialog-file-name")  # waits for the dialog
-        picture = self.shot("open_file_dialog.png", "^打开$")
+        picture = self.shot_of_buttons("open_file_dialog.png", "^打开$", 40)
         self.assertTrue(picture.runs(BUTTON_OUTLINE, 40), "no push button outline in the dialog")
         self.assertTrue(picture.runs(FIELD_FRAME, 100), "no field frame in the dialog")
         self.app.text("close-dialog")
@@ -116,7 +125,7 @@ class skinned_program(SessionTest):
         self.app.type_into_edit_box(windows_path(voice))
         self.app.click("转换")
         self.app.wait_for_message_box(120)
-        picture = self.shot("completion_message_box.png", "^系统提示")
+        picture = self.shot_of_buttons("completion_message_box.png", "^系统提示", 40)
         self.assertTrue(picture.runs(BUTTON_OUTLINE, 40), "no push button outline in the message box")
         self.app.text("close-dialog")
 
@@ -128,7 +137,7 @@ class skinned_program(SessionTest):
         self.app.key("Up", "Return")  # the last entry
         self.app.wait_for_message_box(20)
         text = self.app.text("message-text")
-        picture = self.shot("about_box.png", "^系统提示 {9}$")  # the program's usual title
+        picture = self.shot_of_buttons("about_box.png", "^系统提示 {9}$", 40)  # the program's usual title
         self.assertTrue(picture.runs(BUTTON_OUTLINE, 40), "no push button outline in the about box")
         self.app.text("close-dialog")
         self.assertTrue(text.startswith("Velmora 1.2.0.0\r\n"), text)  # the version block's
