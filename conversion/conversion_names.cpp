@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/unicode.h"
+
 namespace {
 // The position just after the last backslash. UTF-8 never uses a byte below 0x80
 // inside a character, so a byte search finds only real backslashes and dots.
@@ -14,21 +16,6 @@ Text::size_type file_name_start(const Text& path)
 bool same_ignoring_ascii_case(const Text& a, const Text& b)
 {
     return std::ranges::equal(a, b, [](char x, char y) { return fold_ascii_case(x) == fold_ascii_case(y); });
-}
-
-// UTF-16 code units of a UTF-8 text: one for every character, two for those
-// beyond the basic plane (four-byte sequences).
-std::size_t utf16_length(const Text& text)
-{
-    std::size_t units = 0;
-    for (const char byte : text) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value < 0x80 || value >= 0xC0)
-            ++units;
-        if (value >= 0xF0)
-            ++units;
-    }
-    return units;
 }
 
 constexpr char silk_magic[] = "#!SILK_V3";
@@ -81,7 +68,8 @@ Text extended_length_path(const Text& path)
 {
     // CreateDirectory's limit, 12 below that of files, so that a name fits after a folder.
     constexpr std::size_t longest_plain_path = 247;
-    if (utf16_length(path) <= longest_plain_path || path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\"))
+    const std::size_t utf16_length = utf16_from_utf8(path, invalid_sequences::replace)->size();
+    if (utf16_length <= longest_plain_path || path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\"))
         return path;
     Text backslashed = path;
     std::ranges::replace(backslashed, '/', '\\');
