@@ -58,9 +58,9 @@ DWORD grown_size(const std::vector<wchar_t>& buffer)
 
 bool open_file_dialog::open(HWND owner)
 {
+    const std::wstring start = wide(first_path(file_name_));
     for (DWORD size = first_file_name_buffer_size;;) {
         std::vector<wchar_t> file_name(size, L'\0');
-        const std::wstring start = wide(first_path(file_name_));
         std::copy_n(start.begin(), std::min<std::size_t>(start.size(), file_name.size() - 1), file_name.begin());
 
         OPENFILENAMEW dialog{};
