@@ -42,17 +42,30 @@ Text folder_with_backslash(const Text& application_path)
 // Every tool runs in this job, which ends them all once its last handle closes:
 // when the program ends in any way, killed from Task Manager included, no tool
 // goes on writing. Made once and never closed by hand.
-HANDLE tools_job()
+//
+// The program joins the job itself, so that each tool is born in it: a tool put
+// into the job after its start would outlive a program killed in between, left
+// suspended for good. Where the system refuses (Windows before 8 keeps a program
+// already in a job out of another), each tool joins as it starts instead.
+struct tools_job_handle {
+    HANDLE job = nullptr;
+    bool program_joined = false;
+};
+
+const tools_job_handle& tools_job()
 {
-    static const HANDLE job = [] {
-        HANDLE made = CreateJobObjectW(nullptr, nullptr);
+    static const tools_job_handle made = [] {
+        tools_job_handle result;
+        result.job = CreateJobObjectW(nullptr, nullptr);
+        if (result.job == nullptr)
+            return result;
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        if (made != nullptr)
-            SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-        return made;
+        SetInformationJobObject(result.job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        result.program_joined = AssignProcessToJobObject(result.job, GetCurrentProcess()) != FALSE;
+        return result;
     }();
-    return job;
+    return made;
 }
 
 PROCESS_INFORMATION start_tool(const Text& application_path, const Text& command_line, HANDLE output)
@@ -66,12 +79,15 @@ PROCESS_INFORMATION start_tool(const Text& application_path, const Text& command
     const std::wstring working_directory = wide(folder_with_backslash(application_path));
     std::wstring writable_command_line = wide(command_line);
     PROCESS_INFORMATION process_info{};
-    // Suspended until it is in the job, so that it never runs outside it.
+    const tools_job_handle& job = tools_job();
+    const bool joins_after_start = job.job != nullptr && !job.program_joined;
+    // A tool that joins after its start waits suspended until then, so that it never runs outside the job.
     if (CreateProcessW(wide(application_path).c_str(), writable_command_line.data(), nullptr, nullptr, TRUE,
-                       CREATE_SUSPENDED, nullptr, working_directory.empty() ? nullptr : working_directory.c_str(),
-                       &start_info, &process_info)) {
-        if (tools_job() != nullptr)
-            AssignProcessToJobObject(tools_job(), process_info.hProcess);
+                       joins_after_start ? CREATE_SUSPENDED : 0, nullptr,
+                       working_directory.empty() ? nullptr : working_directory.c_str(), &start_info,
+                       &process_info) &&
+        joins_after_start) {
+        AssignProcessToJobObject(job.job, process_info.hProcess);
         ResumeThread(process_info.hThread);
     }
     return process_info;

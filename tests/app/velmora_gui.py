@@ -159,7 +159,11 @@ class Velmora:
             if condition():
                 return
             time.sleep(0.2)
-        raise AssertionError("timed out waiting for %s (the edit box holds %r)" % (what, self.edit_text()))
+        try:
+            shown = "the edit box holds %r" % self.edit_text()
+        except AssertionError:
+            shown = "the window is gone"
+        raise AssertionError("timed out waiting for %s (%s)" % (what, shown))
 
     def close(self):
         if self.process.poll() is None:

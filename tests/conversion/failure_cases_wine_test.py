@@ -68,6 +68,8 @@ class failure_cases(SessionTest):
         self.assertTrue(windows_temp.startswith("C:\\"), windows_temp)
         self.temp = os.path.join(self.session.env["WINEPREFIX"], "drive_c", *windows_temp[3:].split("\\"))
         self.windows_temp = windows_temp
+        for left in partial_files(self.temp):  # a test that failed half-way leaves them; they are not ours
+            os.remove(left)
 
     def make_file(self, name, content):
         path = os.path.join(self.folder, name)
@@ -217,14 +219,23 @@ class failure_cases(SessionTest):
         self.assertIn("失败：0 个", summary)
         self.assertGreater(os.path.getsize(mp3), 50000)
 
+    def the_encoder_writes(self):
+        """Whether a partial MP3 grows: the encoder has started and has seconds of work ahead. A tool Wine
+        is still starting is not one to kill the program over: Wine can leave such a process hanging for
+        good, which Windows, where a process starts at once, cannot."""
+        def sizes():
+            return {path: os.path.getsize(path) for path in partial_files(self.folder)}
+        before = sizes()
+        time.sleep(0.05)
+        return own_tools_running() and any(before.get(path, size) < size for path, size in sizes().items())
+
     def test_a_killed_program_ends_its_tools_and_the_next_run_clears_what_it_left(self):
         content = long_stream(3)
         for i in range(6):
             self.make_file("v%d.silk" % i, content)
         self.app.text("set-edit", windows_path(self.folder))
         self.app.click("转换")
-        self.app.wait_until(lambda: partial_files(self.temp, self.folder) and own_tools_running(), seconds=120,
-                            what="the batch to be under way")
+        self.app.wait_until(self.the_encoder_writes, seconds=120, what="the encoder to write its partial MP3")
         self.session.screenshot(os.path.join(SCREENSHOTS, "before-the-kill.png"))
         self.app.process.kill()  # SIGKILL, as Task Manager ends a program
         self.app.process.wait()

@@ -17,7 +17,8 @@ def main():
     if not os.path.isfile(script):
         print("SKIP: SILK reference vectors not found at %s" % folder)
         return SKIPPED
-    return subprocess.run([sys.executable, script, sys.argv[2]]).returncode
+    # -v: a failing case shows what the tool printed, which is all a CI log keeps of it.
+    return subprocess.run([sys.executable, script, "-v", sys.argv[2]]).returncode
 
 
 if __name__ == "__main__":
