@@ -12,6 +12,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -40,9 +41,11 @@ def partial_files(*folders):
     return [p for folder in folders for p in glob.glob(os.path.join(folder, "**", "~velmora-*.part"), recursive=True)]
 
 
-def own_tools_running():
-    """Whether this test's own tools run; other test runs on the machine have theirs."""
+def own_tools():
+    """This test's own tools that run, by process id with their command lines; other test runs on the
+    machine have theirs."""
     tools = [windows_path(os.path.join(PROGRAM_FOLDER, name)).encode() for name in ("z3oro.exe", "v3vid.exe")]
+    found = {}
     for entry in os.listdir("/proc"):
         try:
             with open("/proc/%s/cmdline" % entry, "rb") as f:
@@ -50,8 +53,25 @@ def own_tools_running():
         except OSError:
             continue
         if any(tool in command_line for tool in tools):
-            return True
-    return False
+            found[int(entry)] = command_line
+    return found
+
+
+def own_tools_running():
+    return bool(own_tools())
+
+
+def end_own_tools():
+    for pid in own_tools():
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+def started_by_wine(command_line):
+    """Whether Wine has made the process: it then shows the Windows command line, not its loader's."""
+    return command_line.startswith(b"Z:\\")
 
 
 @unittest.skipUnless(os.path.isfile(STREAM), "SILK reference vectors not found at %s" % VECTORS)
@@ -257,6 +277,39 @@ class failure_cases(SessionTest):
         self.assertEqual(len(self.mp3s()), 6)
         self.assertTrue(all(re.fullmatch(r"v\d\.mp3", m) for m in self.mp3s()), self.mp3s())
 
+    def test_a_program_killed_as_it_starts_a_tool_leaves_no_tool(self):
+        self.make_file("v.silk", long_stream(1))
+        self.addCleanup(end_own_tools)
+        # The moment is short and the kill does not always land in it: a few rounds.
+        for round in range(3):
+            with self.subTest(round=round):
+                if round > 0:
+                    self.app = Velmora(self.session, PROGRAM, PROBE, PROGRAM_FOLDER)
+                for mp3 in glob.glob(os.path.join(self.folder, "*.mp3")):  # a late kill lets one through
+                    os.remove(mp3)
+                self.kill_as_the_decoder_starts()
+                self.assertEqual(self.tools_left_behind(), [])
+            end_own_tools()
+
+    def kill_as_the_decoder_starts(self):
+        self.app.text("set-edit", windows_path(self.folder))
+        self.app.click("转换")
+        deadline = time.time() + 60
+        while not own_tools_running() and time.time() < deadline:
+            time.sleep(0.005)
+        self.app.process.kill()
+        self.app.process.wait()
+
+    def tools_left_behind(self):
+        """The tools that still run 20 s after the kill. Wine, unlike Windows, can leave a process it was
+        still making when its job ended hanging before it ever runs; only a tool that Wine has made can
+        be one the program left behind."""
+        def tools_made():
+            return [line.decode(errors="replace") for line in own_tools().values() if started_by_wine(line)]
+        deadline = time.time() + 20
+        while tools_made() and time.time() < deadline:
+            time.sleep(0.2)
+        return tools_made()
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
