@@ -2,7 +2,7 @@
 """Conversions that go wrong, under Wine and Xvfb, as a user meets them: a full
 temporary folder, voice files without voice, messages that share a name, pasted
 and missing paths, a folder that refuses writes, an MP3 another program holds, a
-path of 300 characters, and a program killed mid-batch.
+path of 300 characters, and a program killed mid-batch or just as it starts a tool.
 None of them may end in a success with a short, empty or missing MP3.
 
 usage: failure_cases_wine_test.py <velmora.exe> <window_probe.exe> <work folder> [unittest arguments]
