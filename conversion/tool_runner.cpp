@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "conversion/process_events.h"
 #include "conversion/progress_display.h"
@@ -42,52 +43,85 @@ Text folder_with_backslash(const Text& application_path)
 // Every tool runs in this job, which ends them all once its last handle closes:
 // when the program ends in any way, killed from Task Manager included, no tool
 // goes on writing. Made once and never closed by hand.
-//
-// The program joins the job itself, so that each tool is born in it: a tool put
-// into the job after its start would outlive a program killed in between, left
-// suspended for good. Where the system refuses (Windows before 8 keeps a program
-// already in a job out of another), each tool joins as it starts instead.
-struct tools_job_handle {
-    HANDLE job = nullptr;
-    bool program_joined = false;
-};
-
-const tools_job_handle& tools_job()
+HANDLE tools_job()
 {
-    static const tools_job_handle made = [] {
-        tools_job_handle result;
-        result.job = CreateJobObjectW(nullptr, nullptr);
-        if (result.job == nullptr)
-            return result;
+    static const HANDLE job = [] {
+        HANDLE made = CreateJobObjectW(nullptr, nullptr);
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        SetInformationJobObject(result.job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-        result.program_joined = AssignProcessToJobObject(result.job, GetCurrentProcess()) != FALSE;
-        return result;
+        if (made != nullptr)
+            SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        return made;
     }();
-    return made;
+    return job;
 }
+
+// The process attribute that makes a new process inside a job (Windows 10 and
+// later): a tool put into the job only after its start would outlive a program
+// killed in between, left suspended for good. Empty where the system lacks it.
+class job_membership_attribute {
+public:
+    explicit job_membership_attribute(HANDLE job) : job_(job)
+    {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        const auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (job_ == nullptr || size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size))
+            return;
+        list_ = list;
+        if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job_, sizeof job_, nullptr,
+                                       nullptr))
+            release();
+    }
+    ~job_membership_attribute() { release(); }
+    job_membership_attribute(const job_membership_attribute&) = delete;
+    job_membership_attribute& operator=(const job_membership_attribute&) = delete;
+
+    LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+private:
+    void release()
+    {
+        if (list_ != nullptr)
+            DeleteProcThreadAttributeList(list_);
+        list_ = nullptr;
+    }
+
+    HANDLE job_;  // the attribute points at this handle until the process is made
+    std::vector<unsigned char> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
 
 PROCESS_INFORMATION start_tool(const Text& application_path, const Text& command_line, HANDLE output)
 {
-    STARTUPINFOW start_info{};
-    start_info.cb = sizeof start_info;
-    start_info.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-    start_info.wShowWindow = SW_HIDE;
-    start_info.hStdOutput = output;
-    start_info.hStdError = output;
+    STARTUPINFOEXW start_info{};
+    start_info.StartupInfo.cb = sizeof start_info.StartupInfo;
+    start_info.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    start_info.StartupInfo.wShowWindow = SW_HIDE;
+    start_info.StartupInfo.hStdOutput = output;
+    start_info.StartupInfo.hStdError = output;
+    const std::wstring application = wide(application_path);
     const std::wstring working_directory = wide(folder_with_backslash(application_path));
+    const wchar_t* const directory = working_directory.empty() ? nullptr : working_directory.c_str();
     std::wstring writable_command_line = wide(command_line);
     PROCESS_INFORMATION process_info{};
-    const tools_job_handle& job = tools_job();
-    const bool joins_after_start = job.job != nullptr && !job.program_joined;
-    // A tool that joins after its start waits suspended until then, so that it never runs outside the job.
-    if (CreateProcessW(wide(application_path).c_str(), writable_command_line.data(), nullptr, nullptr, TRUE,
-                       joins_after_start ? CREATE_SUSPENDED : 0, nullptr,
-                       working_directory.empty() ? nullptr : working_directory.c_str(), &start_info,
-                       &process_info) &&
-        joins_after_start) {
-        AssignProcessToJobObject(job.job, process_info.hProcess);
+
+    const job_membership_attribute in_job(tools_job());
+    if (in_job.list() != nullptr) {
+        STARTUPINFOEXW extended = start_info;
+        extended.StartupInfo.cb = sizeof extended;
+        extended.lpAttributeList = in_job.list();
+        if (CreateProcessW(application.c_str(), writable_command_line.data(), nullptr, nullptr, TRUE,
+                           EXTENDED_STARTUPINFO_PRESENT, nullptr, directory, &extended.StartupInfo, &process_info))
+            return process_info;
+    }
+    // Without that attribute the tool waits suspended until it is in the job, so that it never runs
+    // outside it; only a kill in that moment can leave it behind.
+    if (CreateProcessW(application.c_str(), writable_command_line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                       nullptr, directory, &start_info.StartupInfo, &process_info)) {
+        if (tools_job() != nullptr)
+            AssignProcessToJobObject(tools_job(), process_info.hProcess);
         ResumeThread(process_info.hThread);
     }
     return process_info;
