@@ -280,10 +280,10 @@ class failure_cases(SessionTest):
     def test_a_program_killed_as_it_starts_a_tool_leaves_no_tool(self):
         self.make_file("v.silk", long_stream(1))
         self.addCleanup(end_own_tools)
-        # The moment is short and the kill does not always land in it: a few rounds.
-        for round in range(3):
-            with self.subTest(round=round):
-                if round > 0:
+        # The moment is short and the kill does not always land in it: a few attempts.
+        for attempt in range(3):
+            with self.subTest(attempt=attempt):
+                if attempt > 0:
                     self.app = Velmora(self.session, PROGRAM, PROBE, PROGRAM_FOLDER)
                 for mp3 in glob.glob(os.path.join(self.folder, "*.mp3")):  # a late kill lets one through
                     os.remove(mp3)
@@ -310,6 +310,7 @@ class failure_cases(SessionTest):
         while tools_made() and time.time() < deadline:
             time.sleep(0.2)
         return tools_made()
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
