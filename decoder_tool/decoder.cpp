@@ -252,22 +252,27 @@ void keep_or_drop_packet(int size)
     const float r = static_cast<float>((run.rand_seed >> 16) + 32768) / 65535.0f;
     const float p = run.loss_percent / 100.0f;
     const bool survives = r >= p && size > 0;
-    if (size > 0)
-        ++run.packets_with_voice;
     run.packet_sizes[2] = static_cast<SKP_int16>(survives ? size : 0);
     if (survives)
         run.write_position += size;
+}
+
+// Reads the next packet to the write position, counting those that carry voice.
+int read_next_packet(std::FILE *input)
+{
+    const int size = read_packet(input, run.packet_buffer + run.write_position);
+    if (size > 0)
+        ++run.packets_with_voice;
+    return size;
 }
 
 // Reads the first two packets, never dropped; false when the stream ended already.
 bool fill_look_ahead(std::FILE *input)
 {
     for (int slot = 0; slot < look_ahead_slots - 1; ++slot) {
-        const int size = read_packet(input, run.packet_buffer + run.write_position);
+        const int size = read_next_packet(input);
         if (size == end_of_stream)
             return false;
-        if (size > 0)
-            ++run.packets_with_voice;
         run.packet_sizes[slot] = static_cast<SKP_int16>(size);
         run.write_position += size;
     }
@@ -279,8 +284,7 @@ SKP_int16 decode_stream(std::FILE *input)
     SKP_int16 last_sample_count = 0;
     if (fill_look_ahead(input)) {
         int size;
-        while (!run.write_failed
-               && (size = read_packet(input, run.packet_buffer + run.write_position)) != end_of_stream) {
+        while (!run.write_failed && (size = read_next_packet(input)) != end_of_stream) {
             keep_or_drop_packet(size);
             last_sample_count = decode_step(main_loop_progress);
         }
