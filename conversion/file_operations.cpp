@@ -184,9 +184,10 @@ void remove_abandoned_partial_files(const Text& directory)
         return;
     do {
         const bool is_file = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-        if (is_file && is_partial_file_name(from_wide(found.cFileName))
-            && ticks(now_time) - ticks(found.ftLastWriteTime) > abandoned_after_100ns)
-            DeleteFileW(system_path(path_in_directory(directory, from_wide(found.cFileName))).c_str());
+        const Text name = from_wide(found.cFileName);
+        const bool old_enough = ticks(now_time) - ticks(found.ftLastWriteTime) > abandoned_after_100ns;
+        if (is_file && is_partial_file_name(name) && old_enough)
+            delete_file(path_in_directory(directory, name));
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
