@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "conversion/conversion_messages.h"
-#include "conversion/file_operations.h"
+#include "conversion/message_box.h"
 
 namespace {
 // The system keeps the low four bits of a system command, and the commands from

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "conversion/batch_disk.h"
-#include "conversion/batch_plan.h"
-#include "conversion/wide_text.h"
+#include "common/path_rules.h"
+#include "common/unicode.h"
+#include "conversion/windows_disk.h"
 
 namespace {
 // Several files may be chosen at once, for a batch.
-constexpr DWORD dialog_flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT
-    | OFN_ALLOWMULTISELECT | OFN_EXPLORER;
+constexpr DWORD dialog_flags =
+    OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_EXPLORER;
 // Room for thousands of names after their folder; a choice that needs more
 // makes the dialog ask for a larger buffer, and it opens again with that.
 constexpr DWORD first_file_name_buffer_size = 1 << 20;

@@ -1,7 +1,7 @@
 #include "app/label.h"
 
 #include "app/base_window.h"
-#include "conversion/wide_text.h"
+#include "common/unicode.h"
 
 #include <string>
 

@@ -5,8 +5,9 @@
 
 #include "app/file_selection.h"
 #include "app/main_window.h"
+#include "common/path_rules.h"
+#include "common/unicode.h"
 #include "conversion/file_operations.h"
-#include "conversion/wide_text.h"
 
 namespace {
 int run_message_loop(main_window& window)
@@ -25,7 +26,7 @@ int run_message_loop(main_window& window)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     OleInitialize(nullptr);
-    SetCurrentDirectoryW(wide(run_directory() + "\\").c_str());
+    SetCurrentDirectoryW(wide(path_in_directory(run_directory(), Text())).c_str());
     int exit_code;
     {
         main_window window;

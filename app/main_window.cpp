@@ -7,8 +7,8 @@
 #include "app/about_box.h"
 #include "app/base_window.h"
 #include "app/visual_style.h"
-#include "conversion/batch_command.h"
-#include "conversion/wide_text.h"
+#include "common/unicode.h"
+#include "conversion/convert_command.h"
 
 namespace {
 constexpr wchar_t window_class_name[] = L"VelmoraMainWindow";
@@ -198,8 +198,6 @@ LRESULT main_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_DROPFILES:
         files_dropped(reinterpret_cast<HDROP>(wparam));
         return 0;
-    case WM_QUERYENDSESSION:
-        return TRUE;
     default:
         return DefWindowProcW(window_, message, wparam, lparam);
     }
@@ -378,5 +376,5 @@ void main_window::files_dropped(HDROP drop)
 
 void main_window::convert_button_clicked()
 {
-    convert_files_clicked(*this);
+    ::convert_button_clicked(*this);
 }

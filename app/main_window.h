@@ -9,9 +9,9 @@
 #include "app/file_selection.h"
 #include "app/label.h"
 #include "common/text.h"
-#include "conversion/batch_runner.h"
+#include "conversion/conversion_view.h"
 
-class main_window final : public batch_view {
+class main_window final : public conversion_view {
 public:
     static constexpr int outer_width = 423;
     static constexpr int outer_height = 117;

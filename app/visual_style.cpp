@@ -405,8 +405,6 @@ LRESULT edit_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_STYLECHANGED:
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
         break;
-    default:
-        break;
     }
     return result;
 }

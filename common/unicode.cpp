@@ -119,3 +119,18 @@ std::optional<std::string> utf8_from_utf16(std::u16string_view utf16, invalid_se
 {
     return convert<std::string>(utf16, invalid, decode_utf16, append_utf8);
 }
+
+#ifdef _WIN32
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "the wide-character calls take UTF-16");
+
+std::wstring wide(std::string_view utf8)
+{
+    const std::u16string utf16 = *utf16_from_utf8(utf8, invalid_sequences::replace);
+    return std::wstring(utf16.begin(), utf16.end());
+}
+
+std::string from_wide(std::wstring_view utf16)
+{
+    return *utf8_from_utf16(std::u16string(utf16.begin(), utf16.end()), invalid_sequences::replace);
+}
+#endif

@@ -1,33 +1,13 @@
 #include "conversion/conversion_messages.h"
 
+#include <algorithm>
 #include <string>
 
-#include "conversion/conversion_names.h"
+#include "conversion/tool_commands.h"
 
 namespace {
 constexpr char contact_note[] = "【如有问题，请联系 Velmora 开发组】";
-
-constexpr char error_prefix[] = "Error:";
-constexpr Text::size_type error_prefix_length = sizeof error_prefix - 1;
-
-bool is_error_line(const Text& line)
-{
-    return line.starts_with(error_prefix);
-}
-
-// Only the start of a line tells whether it is wanted; the rest of an unwanted
-// one is not kept.
-bool is_unwanted_line(const Text& line)
-{
-    return line.size() >= error_prefix_length && !is_error_line(line);
-}
-
-Text without_line_end(Text line)
-{
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-        line.pop_back();
-    return line;
-}
+constexpr std::size_t failures_shown = 5;
 }  // namespace
 
 Text with_contact_note(const Text& body, int blank_count)
@@ -50,9 +30,14 @@ Text not_silk_message()
     return with_contact_note("请检查是否有微信silk语音文件", 5);
 }
 
+Text missing_file_reason()
+{
+    return "找不到文件";
+}
+
 Text missing_file_message(const Text& path)
 {
-    return with_contact_note("找不到文件：" + path, 5);
+    return with_contact_note(missing_file_reason() + "：" + path, 5);
 }
 
 Text completed_message()
@@ -133,26 +118,34 @@ Text tools_not_written_reason()
     return "无法写入转换工具";
 }
 
-void error_line_finder::add_output(const Text& output)
+
+Text batch_caption(int position, int total)
 {
-    for (char byte : output) {
-        if (found_)
-            return;
-        if (!is_unwanted_line(pending_line_))
-            pending_line_ += byte;
-        if (byte != '\n')
-            continue;
-        if (is_error_line(pending_line_)) {
-            error_line_ = without_line_end(pending_line_);
-            found_ = true;
-        }
-        pending_line_.clear();
-    }
+    return "Velmora — " + std::to_string(position) + "/" + std::to_string(total);
 }
 
-Text error_line_finder::first_error_line() const
+Text batch_summary_text(const skipped_counts& skipped, int converted, const std::vector<conversion_failure>& failures,
+                        const Text& failure_list_path)
 {
-    if (found_)
-        return error_line_;
-    return is_error_line(pending_line_) ? without_line_end(pending_line_) : Text();
+    const auto figure = [](auto n) { return std::to_string(n); };
+    Text text = "批量转换结束\r\n已转换：" + figure(converted) + " 个\r\n已跳过："
+        + figure(skipped.not_a_voice + skipped.mp3_exists) + " 个（不是silk语音 " + figure(skipped.not_a_voice)
+        + " 个，MP3已存在 " + figure(skipped.mp3_exists) + " 个）\r\n失败：" + figure(failures.size()) + " 个";
+    const auto shown = std::min(failures.size(), failures_shown);
+    for (std::size_t i = 0; i < shown; ++i)
+        text += "\r\n" + failures[i].source + "：" + failures[i].reason;
+    if (failures.size() > shown)
+        text += "\r\n……";
+    if (!failures.empty() && !failure_list_path.empty())
+        text += "\r\n全部失败的文件见 " + failure_list_path;
+    return text;
+}
+
+Text failure_list_text(const std::vector<conversion_failure>& failures)
+{
+    // The byte order mark tells Notepad the file is UTF-8, on a system of any code page.
+    Text text = "\xEF\xBB\xBF";
+    for (const conversion_failure& failure : failures)
+        text += failure.source + "\t" + failure.reason + "\r\n";
+    return text;
 }

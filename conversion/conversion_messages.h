@@ -1,7 +1,11 @@
 #pragma once
-// The texts of the conversion's message boxes. Each ends in blanks and the
-// contact note; all share one title and the stop icon.
+// Every text the conversion shows: its message boxes, their reasons, the batch's
+// caption, summary and failure list. The boxes of one conversion end in blanks
+// and the contact note and share one title.
+#include <vector>
+
 #include "common/text.h"
+#include "conversion/conversion_plan.h"
 
 inline constexpr int message_box_style = 16;  // MB_ICONHAND, one OK button
 
@@ -10,6 +14,7 @@ Text message_title();
 Text with_contact_note(const Text& body, int blank_count);
 Text empty_path_message();
 Text not_silk_message();
+Text missing_file_reason();
 Text missing_file_message(const Text& path);
 Text completed_message();
 Text failed_message(const Text& reason);
@@ -30,20 +35,13 @@ Text write_failure_reason(unsigned long system_error, const Text& path);
 Text no_mp3_reason();
 Text tools_not_written_reason();
 
-// The decoder's own error lines that the user is told in plain words.
-inline constexpr char decoder_write_error[] = "Error: could not write output file";
-inline constexpr char decoder_no_voice_error[] = "Error: no voice packet in input file";
-
-// Collects a tool's output across chunks and keeps its first line that begins
-// with "Error:" (without the line end), which then names the failure.
-class error_line_finder {
-public:
-    void add_output(const Text& output);
-    // The line is complete once its line end arrived or the output has ended.
-    Text first_error_line() const;
-
-private:
-    Text pending_line_;
-    Text error_line_;
-    bool found_ = false;
-};
+// The window's caption while a batch runs: "Velmora — 3/120".
+Text batch_caption(int position, int total);
+// The closing message of a batch without its contact note: the counts, and the
+// first few failures with their reasons. The list file names every failure;
+// without a path (it could be written nowhere) the message names none.
+Text batch_summary_text(const skipped_counts& skipped, int converted, const std::vector<conversion_failure>& failures,
+                        const Text& failure_list_path);
+// The failure list's file content: UTF-8 with a byte order mark, a line for each
+// failure with the path and the reason apart by a tab.
+Text failure_list_text(const std::vector<conversion_failure>& failures);

@@ -1,76 +1,85 @@
 #include "conversion/convert_command.h"
 
-#include "conversion/batch_plan.h"
-#include "conversion/batch_runner.h"
+#include "common/path_rules.h"
 #include "conversion/conversion_messages.h"
-#include "conversion/conversion_names.h"
+#include "conversion/conversion_run.h"
 #include "conversion/file_operations.h"
-#include "conversion/tool_deployment.h"
+#include "conversion/message_box.h"
+#include "conversion/windows_disk.h"
 
 namespace {
-conversion_result failed(const Text& reason)
-{
-    return {conversion_status::failed, Text(), reason};
-}
+constexpr char window_caption[] = "Velmora";
 
-conversion_result cancelled()
+void show_message(const Text& text)
 {
-    return {conversion_status::cancelled, Text(), Text()};
-}
-
-void show_outcome(const conversion_result& result)
-{
-    const Text text =
-        result.status == conversion_status::completed ? completed_message() : failed_message(result.failure_reason);
     message_box(text, message_box_style, message_title());
+}
+
+Text refusal_message(const conversion_plan& plan)
+{
+    if (plan.refused == refusal::empty_path)
+        return empty_path_message();
+    if (plan.refused == refusal::missing_file)
+        return missing_file_message(plan.refused_path);
+    return not_silk_message();
+}
+
+run_outcome run_plan(const conversion_plan& plan, conversion_view& view)
+{
+    if (plan.conversions.empty())
+        return {};
+    const auto tools = deploy_tools();
+    if (tools) {
+        const int parallel = plan.single_file ? 1 : parallel_conversions();
+        return run_conversions(plan.conversions, *tools, view, parallel, !plan.single_file);
+    }
+    run_outcome outcome;
+    for (const planned_conversion& conversion : plan.conversions)
+        outcome.failures.push_back({conversion.source, tools_not_written_reason()});
+    return outcome;
+}
+
+// Beside the MP3s, or in the temporary folder when that folder takes no file.
+// Gives where the list really is; empty when it could be written nowhere.
+Text write_failure_list(const Text& preferred_path, const std::vector<conversion_failure>& failures)
+{
+    const Text content = failure_list_text(failures);
+    for (const Text& path : {preferred_path, path_in_directory(temporary_directory(), failure_list_name)})
+        if (write_file(path, content))
+            return path;
+    return Text();
+}
+
+void report_single_file(const run_outcome& outcome)
+{
+    show_message(outcome.failures.empty() ? completed_message() : failed_message(outcome.failures.front().reason));
+}
+
+void report_batch(const conversion_plan& plan, const run_outcome& outcome)
+{
+    std::vector<conversion_failure> failures = plan.failures;
+    failures.insert(failures.end(), outcome.failures.begin(), outcome.failures.end());
+    const Text list_path = failures.empty() ? Text() : write_failure_list(plan.failure_list_path, failures);
+    show_message(with_contact_note(batch_summary_text(plan.skipped, outcome.converted, failures, list_path), 4));
 }
 }  // namespace
 
-input_check check_input(const Text& input_path)
-{
-    if (input_path.empty())
-        return input_check::empty_path;
-    if (!file_exists(input_path))
-        return input_check::missing;
-    if (!has_voice_header(read_file_head(input_path, voice_header_probe_size)))
-        return input_check::not_silk;
-    return input_check::usable;
-}
-
-conversion_result convert_one_file(const Text& input_path, progress_view& view)
-{
-    const auto tools = deploy_tools();
-    if (!tools)
-        return failed(tools_not_written_reason());
-    const batch_item item{input_path, mp3_path_for(input_path)};
-    const batch_outcome outcome = run_batch({item}, *tools, view, 1);
-    if (outcome.cancelled)
-        return cancelled();
-    if (!outcome.failures.empty())
-        return failed(outcome.failures.front().reason);
-    return {conversion_status::completed, item.mp3, Text()};
-}
-
 void convert_button_clicked(conversion_view& view)
 {
-    const Text input_path = cleaned_path(view.path_text());
-    switch (check_input(input_path)) {
-    case input_check::empty_path:
-        message_box(empty_path_message(), message_box_style, message_title());
+    const conversion_plan plan = plan_conversions(view.path_text(), windows_disk());
+    if (plan.refused != refusal::none) {
+        show_message(refusal_message(plan));
         return;
-    case input_check::missing:
-        message_box(missing_file_message(input_path), message_box_style, message_title());
-        return;
-    case input_check::not_silk:
-        message_box(not_silk_message(), message_box_style, message_title());
-        return;
-    case input_check::usable:
-        break;
     }
     view.set_input_enabled(false);
-    const conversion_result result = convert_one_file(input_path, view);
-    if (result.status == conversion_status::cancelled || view.is_closed())
+    const run_outcome outcome = run_plan(plan, view);
+    if (outcome.cancelled || view.is_closed())
         return;  // the window is gone: nobody is left to tell
+    if (!plan.single_file)
+        view.show_window_caption(window_caption);
     view.set_input_enabled(true);
-    show_outcome(result);
+    if (plan.single_file)
+        report_single_file(outcome);
+    else
+        report_batch(plan, outcome);
 }

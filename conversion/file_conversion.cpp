@@ -1,7 +1,9 @@
 #include "conversion/file_conversion.h"
 
-#include "conversion/conversion_names.h"
+#include "common/path_rules.h"
+#include "conversion/conversion_messages.h"
 #include "conversion/file_operations.h"
+#include "conversion/tool_commands.h"
 
 Text tool_failure_reason(const tool_run& run, const Text& tool_name, const Text& error_line)
 {
@@ -14,8 +16,8 @@ Text tool_failure_reason(const tool_run& run, const Text& tool_name, const Text&
     return Text();
 }
 
-file_conversion::file_conversion(const batch_item& item, int position, const tool_paths& tools)
-    : item_(item), position_(position), tools_(tools)
+file_conversion::file_conversion(const planned_conversion& planned, int position, const tool_paths& tools)
+    : planned_(planned), position_(position), tools_(tools)
 {
 }
 
@@ -37,18 +39,18 @@ Text reason_for_write_failure(const Text& path, const Text& fallback)
 }
 }  // namespace
 
-void file_conversion::start(progress_view* view)
+void file_conversion::start(conversion_view* view)
 {
     pcm_ = new_temporary_file();
     if (pcm_.empty())
         return fail(write_failure_reason(last_system_error(), temporary_directory()));
-    start_tool(tools_.decoder, decoder_tool_name, decoder_command_line(tools_.decoder, item_.source, pcm_), view,
+    start_tool(tools_.decoder, decoder_tool_name, decoder_command_line(tools_.decoder, planned_.source, pcm_), view,
                [this](const Text& chunk) { decoder_errors_.add_output(chunk); });
 }
 
-void file_conversion::tool_ended(progress_view* view)
+void file_conversion::tool_ended(conversion_view* view)
 {
-    const tool_run run{true, false, tool_->finish(view)};
+    const tool_run run{true, tool_->finish(view)};
     tool_.reset();
     if (!encoding_)
         decoder_ended(run, view);
@@ -56,7 +58,7 @@ void file_conversion::tool_ended(progress_view* view)
         encoder_ended(run);
 }
 
-void file_conversion::decoder_ended(const tool_run& run, progress_view* view)
+void file_conversion::decoder_ended(const tool_run& run, conversion_view* view)
 {
     const Text error_line = decoder_errors_.first_error_line();
     if (error_line.starts_with(decoder_write_error))
@@ -68,9 +70,9 @@ void file_conversion::decoder_ended(const tool_run& run, progress_view* view)
     if (file_size(pcm_) <= 0)
         return fail(no_audio_reason());
     // The MP3 takes its final name only when it is complete.
-    partial_mp3_ = new_temporary_file(directory_of(item_.mp3));
+    partial_mp3_ = new_temporary_file(directory_of(planned_.mp3));
     if (partial_mp3_.empty())
-        return fail(write_failure_reason(last_system_error(), directory_of(item_.mp3)));
+        return fail(write_failure_reason(last_system_error(), directory_of(planned_.mp3)));
     encoding_ = true;
     start_tool(tools_.encoder, encoder_tool_name, encoder_command_line(tools_.encoder, pcm_, partial_mp3_), view, {});
 }
@@ -81,16 +83,16 @@ void file_conversion::encoder_ended(const tool_run& run)
         return fail(reason_for_write_failure(partial_mp3_, reason));
     if (file_size(partial_mp3_) <= 0)
         return fail(no_mp3_reason());
-    if (!replace_file(partial_mp3_, item_.mp3)) {
+    if (!replace_file(partial_mp3_, planned_.mp3)) {
         const unsigned long error = last_system_error();
-        return fail(reason_for_write_failure(item_.mp3, write_failure_reason(error, item_.mp3)));
+        return fail(reason_for_write_failure(planned_.mp3, write_failure_reason(error, planned_.mp3)));
     }
     partial_mp3_.clear();
     done_ = true;
 }
 
 void file_conversion::start_tool(const Text& tool, const Text& tool_name, const Text& command_line,
-                                 progress_view* view, output_listener listener)
+                                 conversion_view* view, output_listener listener)
 {
     tool_ = std::make_unique<tool_process>(tool, command_line, std::move(listener));
     if (!tool_->started()) {

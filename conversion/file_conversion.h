@@ -1,14 +1,14 @@
 #pragma once
 // One voice file on its way to its MP3: the decoder run, then the encoder run,
 // each started when the one before has ended, and the MP3 put in place only
-// when it is complete. The single-file command and the batch both drive it.
+// when it is complete.
 #include <memory>
 
 #include "common/text.h"
-#include "conversion/batch_plan.h"
-#include "conversion/conversion_messages.h"
+#include "conversion/conversion_plan.h"
 #include "conversion/conversion_view.h"
 #include "conversion/tool_deployment.h"
+#include "conversion/tool_output.h"
 #include "conversion/tool_runner.h"
 
 // Why a tool run did not succeed (the tool's own "Error:" line when it printed
@@ -17,34 +17,35 @@ Text tool_failure_reason(const tool_run& run, const Text& tool_name, const Text&
 
 class file_conversion {
 public:
-    file_conversion(const batch_item& item, int position, const tool_paths& tools);
+    file_conversion(const planned_conversion& planned, int position, const tool_paths& tools);
     file_conversion(const file_conversion&) = delete;
     file_conversion& operator=(const file_conversion&) = delete;
     // Ends a running tool before its files go: a partial MP3 or PCM never stays.
     ~file_conversion();
 
-    const batch_item& item() const { return item_; }
+    const planned_conversion& planned() const { return planned_; }
     int position() const { return position_; }
     const Text& failure_reason() const { return failure_reason_; }
     bool is_running() const { return tool_ != nullptr; }
     // Signalled once the running tool has ended.
     void* tool_handle() const { return tool_->handle(); }
-    void read_waiting_output(progress_view* view) { tool_->read_waiting_output(view); }
+    bool tool_has_ended() const { return tool_->has_ended(); }
+    void read_waiting_output(conversion_view* view) { tool_->read_waiting_output(view); }
 
     // The decoder run; the view, when given, shows this file's progress.
-    void start(progress_view* view);
+    void start(conversion_view* view);
     // The running tool has ended: checks its outcome and starts the next one.
-    void tool_ended(progress_view* view);
+    void tool_ended(conversion_view* view);
     bool succeeded() const { return done_ && failure_reason_.empty(); }
 
 private:
-    void decoder_ended(const tool_run& run, progress_view* view);
+    void decoder_ended(const tool_run& run, conversion_view* view);
     void encoder_ended(const tool_run& run);
-    void start_tool(const Text& tool, const Text& tool_name, const Text& command_line, progress_view* view,
+    void start_tool(const Text& tool, const Text& tool_name, const Text& command_line, conversion_view* view,
                     output_listener listener);
     void fail(const Text& reason);
 
-    batch_item item_;
+    planned_conversion planned_;
     int position_;
     const tool_paths& tools_;
     Text pcm_;

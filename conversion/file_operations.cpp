@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/batch_plan.h"
-#include "conversion/conversion_names.h"
-#include "conversion/wide_text.h"
+#include "common/path_rules.h"
+#include "common/unicode.h"
+#include "conversion/system_path.h"
 
 namespace {
 // A partial file this old belongs to a run that was killed: no conversion takes a day.
@@ -156,9 +156,8 @@ Text new_temporary_file(const Text& directory)
         return Text();
     static LONG made = 0;
     for (;;) {
-        const Text name = partial_file_prefix + std::to_string(GetCurrentProcessId()) + "-"
-            + std::to_string(InterlockedIncrement(&made)) + partial_file_suffix;
-        const Text path = path_in_directory(folder, name);
+        const Text path =
+            path_in_directory(folder, partial_file_name(GetCurrentProcessId(), InterlockedIncrement(&made)));
         HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
@@ -176,8 +175,7 @@ void remove_abandoned_partial_files(const Text& directory)
     FILETIME now_time;
     GetSystemTimeAsFileTime(&now_time);
     const auto ticks = [](const FILETIME& time) { return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime; };
-    const Text pattern =
-        path_in_directory(directory, Text(partial_file_prefix).append("*").append(partial_file_suffix));
+    const Text pattern = path_in_directory(directory, partial_file_pattern());
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(system_path(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
@@ -223,10 +221,4 @@ Text local_tools_directory()
     if (length == 0 || length >= MAX_PATH)
         return Text();
     return path_in_directory(path_in_directory(from_wide({folder, length}), "Velmora"), "tools");
-}
-
-int message_box(const Text& text, int style, const Text& title)
-{
-    const UINT shown_style = (style & MB_SYSTEMMODAL) != 0 ? style : style | MB_TASKMODAL;
-    return MessageBoxW(nullptr, wide(text).c_str(), wide(title).c_str(), shown_style);
 }

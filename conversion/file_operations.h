@@ -1,6 +1,6 @@
 #pragma once
-// The file, folder and message-box calls of the conversion, each behind a name
-// that says what it does.
+// The file and folder calls of the conversion, each behind a name that says
+// what it does.
 #include <cstdint>
 
 #include "common/text.h"
@@ -48,5 +48,3 @@ unsigned long write_error_at(const Text& path);
 // cannot take them. Empty when the system names no such folder.
 Text local_tools_directory();
 
-// A message box with no owner; MB_TASKMODAL is added unless the style is system-modal.
-int message_box(const Text& text, int style, const Text& title);

@@ -1,7 +1,8 @@
 #include "conversion/tool_deployment.h"
 
-#include "conversion/conversion_names.h"
+#include "common/path_rules.h"
 #include "conversion/file_operations.h"
+#include "conversion/tool_commands.h"
 #include "tool_images/tool_images.h"
 
 bool deploy_tool(const Text& path, const ByteBlock& image)

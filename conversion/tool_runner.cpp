@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/path_rules.h"
+#include "common/unicode.h"
 #include "conversion/process_events.h"
 #include "conversion/progress_display.h"
-#include "conversion/wide_text.h"
 
 namespace {
 // Short enough that the window feels immediate, long enough that waiting costs
@@ -31,13 +32,6 @@ pipe_ends create_output_pipe()
     // Only the write end is the tool's business.
     SetHandleInformation(pipe.read, HANDLE_FLAG_INHERIT, 0);
     return pipe;
-}
-
-// The path up to and including its last backslash.
-Text folder_with_backslash(const Text& application_path)
-{
-    const auto last_backslash = application_path.rfind('\\');
-    return last_backslash == Text::npos ? Text() : application_path.substr(0, last_backslash + 1);
 }
 
 // Every tool runs in this job, which ends them all once its last handle closes:
@@ -102,7 +96,7 @@ PROCESS_INFORMATION start_tool(const Text& application_path, const Text& command
     start_info.StartupInfo.hStdOutput = output;
     start_info.StartupInfo.hStdError = output;
     const std::wstring application = wide(application_path);
-    const std::wstring working_directory = wide(folder_with_backslash(application_path));
+    const std::wstring working_directory = wide(folder_part(application_path));
     const wchar_t* const directory = working_directory.empty() ? nullptr : working_directory.c_str();
     std::wstring writable_command_line = wide(command_line);
     PROCESS_INFORMATION process_info{};
@@ -135,18 +129,13 @@ DWORD bytes_waiting(HANDLE read_end)
     return available;
 }
 
-bool has_ended(HANDLE process)
-{
-    return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-}
-
 void close_handle(HANDLE handle)
 {
     if (handle != nullptr)
         CloseHandle(handle);
 }
 
-bool view_closed(const progress_view* view)
+bool view_closed(const conversion_view* view)
 {
     return view != nullptr && view->is_closed();
 }
@@ -165,7 +154,7 @@ tool_process::tool_process(const Text& application_path, const Text& command_lin
 
 tool_process::~tool_process()
 {
-    if (process_ != nullptr && !has_ended(process_)) {
+    if (process_ != nullptr && !has_ended()) {
         TerminateProcess(process_, 1);
         WaitForSingleObject(process_, INFINITE);
     }
@@ -174,7 +163,12 @@ tool_process::~tool_process()
     close_handle(read_end_);
 }
 
-void tool_process::read_waiting_output(progress_view* view)
+bool tool_process::has_ended() const
+{
+    return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+}
+
+void tool_process::read_waiting_output(conversion_view* view)
 {
     DWORD waiting = bytes_waiting(read_end_);
     while (waiting > 0 && !view_closed(view)) {
@@ -185,7 +179,7 @@ void tool_process::read_waiting_output(progress_view* view)
     }
 }
 
-unsigned long tool_process::finish(progress_view* view)
+unsigned long tool_process::finish(conversion_view* view)
 {
     // The tool has ended: everything it printed is in the pipe.
     DWORD waiting = bytes_waiting(read_end_);
@@ -198,7 +192,7 @@ unsigned long tool_process::finish(progress_view* view)
 
 // One read takes everything waiting; it is then handled in the pieces that reading
 // chunk by chunk would have delivered, at a fraction of the system calls.
-unsigned long tool_process::read_chunks(progress_view* view, unsigned long waiting)
+unsigned long tool_process::read_chunks(conversion_view* view, unsigned long waiting)
 {
     Text block(std::min<unsigned long>(waiting, pipe_buffer_size), '\0');
     DWORD delivered = 0;
@@ -209,7 +203,7 @@ unsigned long tool_process::read_chunks(progress_view* view, unsigned long waiti
     return delivered;
 }
 
-void tool_process::handle_chunk(const Text& chunk, progress_view* view)
+void tool_process::handle_chunk(const Text& chunk, conversion_view* view)
 {
     if (listener_)
         listener_(chunk);
@@ -219,26 +213,50 @@ void tool_process::handle_chunk(const Text& chunk, progress_view* view)
     }
 }
 
-tool_run run_tool_with_progress(const Text& application_path, const Text& command_line, progress_view& view,
-                                const output_listener& listener)
-{
-    tool_process tool(application_path, command_line, listener);
-    view.show_progress_position(0);
+namespace {
+// The work whose messages are being served, for the timer below; none outside.
+struct served_work {
+    tool_work* work = nullptr;
+    const conversion_view* view = nullptr;
+    bool advancing = false;
+};
+served_work served;
 
-    tool_run run;
-    run.started = tool.started();
-    while (run.started) {
-        tool.read_waiting_output(&view);
-        if (view.is_closed()) {
-            run.cancelled = true;
-            break;
-        }
-        HANDLE process = tool.handle();
-        if (MsgWaitForMultipleObjects(1, &process, FALSE, wake_interval_ms, QS_ALLINPUT) == WAIT_OBJECT_0) {
-            run.exit_status = tool.finish(&view);
-            break;
-        }
-        process_events();
+// A box or a menu runs a message loop of its own inside the messages served, and
+// that loop dispatches this timer: the work goes on while the user reads.
+void CALLBACK advance_served_work(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (served.work == nullptr || served.advancing || served.view->is_closed())
+        return;
+    served.advancing = true;
+    served.work->advance();
+    served.advancing = false;
+}
+
+void serve_messages(tool_work& work, const conversion_view& view)
+{
+    served = {&work, &view, false};
+    const UINT_PTR timer = SetTimer(nullptr, 0, wake_interval_ms, advance_served_work);
+    process_events();
+    if (timer != 0)
+        KillTimer(nullptr, timer);
+    served = {};
+}
+}  // namespace
+
+tool_run_end run_tool_with_progress(tool_work& work, const conversion_view& view)
+{
+    for (;;) {
+        if (view.is_closed())
+            return tool_run_end::window_closed;
+        work.advance();
+        const std::vector<void*> tools = work.running_tools();
+        if (tools.empty())
+            return tool_run_end::work_done;
+        const auto count = static_cast<DWORD>(tools.size());
+        const DWORD woken_by = MsgWaitForMultipleObjects(count, tools.data(), FALSE,
+                                                         wake_interval_ms, QS_ALLINPUT);
+        if (woken_by == WAIT_OBJECT_0 + count)
+            serve_messages(work, view);
     }
-    return run;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "conversion/wide_text.h"
+#include "common/unicode.h"
 
 namespace {
 struct control_layout {

@@ -4,47 +4,11 @@
 #include <vector>
 
 #include "conversion/conversion_messages.h"
-#include "conversion/conversion_names.h"
+#include "conversion/tool_commands.h"
+#include "conversion/tool_output.h"
 #include "conversion/progress_display.h"
 
 namespace {
-struct mp3_name_case {
-    const char* input;
-    const char* mp3;
-};
-
-class mp3_name : public testing::TestWithParam<mp3_name_case> {};
-
-TEST_P(mp3_name, replaces_only_the_extension_of_the_file_name_and_never_names_the_input_itself)
-{
-    EXPECT_EQ(mp3_path_for(GetParam().input), GetParam().mp3);
-}
-
-INSTANTIATE_TEST_SUITE_P(paths, mp3_name,
-                         testing::Values(mp3_name_case{R"(E:\voice\msg.silk)", R"(E:\voice\msg.mp3)"},
-                                         mp3_name_case{R"(E:\voice\msg)", R"(E:\voice\msg.mp3)"},
-                                         mp3_name_case{R"(E:\rel1.0\voice_silk)", R"(E:\rel1.0\voice_silk.mp3)"},
-                                         mp3_name_case{R"(E:\voice\a.b.silk)", R"(E:\voice\a.b.mp3)"},
-                                         mp3_name_case{R"(E:\voice\.silk)", R"(E:\voice\.silk.mp3)"},
-                                         mp3_name_case{"msg.amr", "msg.mp3"},
-                                         mp3_name_case{R"(E:\voice\x.mp3)", R"(E:\voice\x.mp3.mp3)"},
-                                         mp3_name_case{R"(E:\voice\X.MP3)", R"(E:\voice\X.MP3.mp3)"},
-                                         mp3_name_case{R"(E:\voice\x.Mp3)", R"(E:\voice\x.Mp3.mp3)"},
-                                         mp3_name_case{R"(E:\v.mp3\msg)", R"(E:\v.mp3\msg.mp3)"},
-                                         mp3_name_case{R"(E:\음성 메시지\Straße 😀.silk)",
-                                                       R"(E:\음성 메시지\Straße 😀.mp3)"},
-                                         mp3_name_case{R"(E:\中文.录音\语音)", R"(E:\中文.录音\语音.mp3)"}));
-
-TEST(directory_of, cuts_at_the_last_backslash)
-{
-    EXPECT_EQ(directory_of(R"(D:\tools\velmora.exe)"), R"(D:\tools)");
-    EXPECT_EQ(directory_of(R"(C:\velmora.exe)"), "C:");
-    EXPECT_EQ(directory_of("velmora.exe"), "");
-    // On code page 1252 the folder of this path once came out as C:\Users.
-    EXPECT_EQ(directory_of(R"(C:\Users\José\msg.silk)"), R"(C:\Users\José)");
-    EXPECT_EQ(directory_of(R"(D:\Tiếng ơư\😀\a.exe)"), R"(D:\Tiếng ơư\😀)");
-}
-
 TEST(command_lines, quote_every_path_and_give_the_encoder_the_real_format)
 {
     EXPECT_EQ(decoder_command_line(R"(C:\Program Files\Velmora\z3oro.exe)", R"(E:\my voice\msg.silk)",
@@ -56,46 +20,6 @@ TEST(command_lines, quote_every_path_and_give_the_encoder_the_real_format)
     const Text long_mp3 = R"(E:\)" + Text(300, 'v') + R"(\msg.mp3)";
     EXPECT_EQ(encoder_command_line(R"(D:\v3vid.exe)", R"(C:\Temp\a.part)", long_mp3),
               R"("D:\v3vid.exe" -r -s 24000 -m m "C:\Temp\a.part" "\\?\)" + long_mp3 + "\"");
-}
-
-TEST(extended_length_path, is_given_to_full_paths_near_the_old_limit_only)
-{
-    const Text folder_247 = R"(E:\)" + Text(244, 'a');  // 247 characters
-    const Text chinese_247 = R"(E:\)" + [] { Text t; for (int i = 0; i < 244; ++i) t += "语"; return t; }();
-    const Text emoji_248 = R"(E:\)" + Text(243, 'a') + "😀";  // two UTF-16 units
-    const Text long_name = Text(300, 'x');
-    const struct {
-        Text path;
-        Text expected;
-    } cases[] = {
-        {R"(E:\voice\a.silk)", R"(E:\voice\a.silk)"},
-        {folder_247, folder_247},
-        {chinese_247, chinese_247},
-        {folder_247 + "b", R"(\\?\)" + folder_247 + "b"},
-        {emoji_248, R"(\\?\)" + emoji_248},
-        {"E:/" + long_name + "/a.silk", R"(\\?\E:\)" + long_name + R"(\a.silk)"},
-        {R"(\\server\share\)" + long_name, R"(\\?\UNC\server\share\)" + long_name},
-        {R"(\\?\E:\)" + long_name, R"(\\?\E:\)" + long_name},
-        {long_name, long_name},  // relative: the system's own rules stay
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(extended_length_path(c.path), c.expected) << c.path;
-}
-
-TEST(voice_header, is_silk_with_or_without_the_leading_byte_or_one_of_the_two_amr_magic_lines)
-{
-    EXPECT_TRUE(has_voice_header("#!SILK_V3"));
-    EXPECT_TRUE(has_voice_header(Text("\x02#!SILK_V3\x0c\x00", 12)));
-    EXPECT_TRUE(has_voice_header("#!AMR\n"));
-    EXPECT_TRUE(has_voice_header("#!AMR-WB\n\x3c"));
-    EXPECT_FALSE(has_voice_header("#!AMR"));
-    EXPECT_FALSE(has_voice_header("#!AMR-WB"));
-    EXPECT_FALSE(has_voice_header("#!AMR_MC1.0\n"));  // multichannel AMR: no voice message
-    EXPECT_FALSE(has_voice_header("\x02#!AMR\n"));
-    EXPECT_FALSE(has_voice_header("#!SILK_V"));
-    EXPECT_FALSE(has_voice_header(Text("\x03#!SILK_V3", 10)));
-    EXPECT_FALSE(has_voice_header("\x02\x02#!SILK_V3"));
-    EXPECT_FALSE(has_voice_header(""));
 }
 
 TEST(messages, end_in_blanks_and_the_contact_note_under_one_title)
@@ -143,6 +67,25 @@ TEST(messages, the_about_box_names_the_version_the_licences_and_where_lames_sour
     EXPECT_TRUE(text.ends_with("】"));
 }
 
+TEST(messages, the_batch_summary_gives_the_counts_the_first_failures_and_the_list_file)
+{
+    const skipped_counts skipped{.not_a_voice = 2, .mp3_exists = 3};
+    EXPECT_EQ(batch_summary_text(skipped, 9, {}, R"(E:\v\list.txt)"),
+              "批量转换结束\r\n已转换：9 个\r\n已跳过：5 个（不是silk语音 2 个，MP3已存在 3 个）\r\n失败：0 个");
+
+    std::vector<conversion_failure> failures;
+    for (int i = 1; i <= 7; ++i)
+        failures.push_back({"E:\\v\\" + std::to_string(i), "reason"});
+    const Text text = batch_summary_text(skipped, 9, failures, R"(E:\v\list.txt)");
+    EXPECT_NE(text.find("失败：7 个\r\nE:\\v\\1：reason\r\n"), Text::npos);
+    EXPECT_NE(text.find("E:\\v\\5：reason\r\n……\r\n"), Text::npos);
+    EXPECT_EQ(text.find(R"(E:\v\6)"), Text::npos);
+    EXPECT_TRUE(text.ends_with(R"(E:\v\list.txt)"));
+    EXPECT_TRUE(batch_summary_text(skipped, 9, failures, "").ends_with("……")) << "a list written nowhere is not named";
+
+    EXPECT_EQ(failure_list_text({failures[0], failures[6]}), "\xEF\xBB\xBF" "E:\\v\\1\treason\r\nE:\\v\\7\treason\r\n");
+    EXPECT_EQ(batch_caption(3, 120), "Velmora — 3/120");
+}
 TEST(error_line_finder, keeps_the_first_error_line_even_when_split_between_reads)
 {
     error_line_finder finder;

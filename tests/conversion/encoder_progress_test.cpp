@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "conversion/conversion_names.h"
+#include "conversion/tool_commands.h"
 #include "tests/conversion/encoder_progress.h"
 
 namespace {

@@ -1,15 +1,16 @@
-// Tool deployment and the input check on a real (Wine) file system.
+// Tool deployment and the conversion plan on a real (Wine) file system.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include "conversion/conversion_names.h"
-#include "conversion/conversion_messages.h"
-#include "conversion/convert_command.h"
+#include "common/path_rules.h"
+#include "common/unicode.h"
+#include "conversion/conversion_plan.h"
 #include "conversion/file_conversion.h"
 #include "conversion/file_operations.h"
+#include "conversion/tool_commands.h"
 #include "conversion/tool_deployment.h"
-#include "conversion/wide_text.h"
+#include "conversion/windows_disk.h"
 #include "tool_images/tool_images.h"
 
 namespace {
@@ -135,9 +136,9 @@ TEST_F(tool_deployment, falls_back_to_the_local_folder_when_the_preferred_one_re
     remove_folder(fallback);
 }
 
-using input_check_on_disk = scratch_folder;
+using conversion_plan_on_disk = scratch_folder;
 
-TEST_F(input_check_on_disk, judges_the_content_not_the_name)
+TEST_F(conversion_plan_on_disk, judges_the_content_not_the_name)
 {
     ASSERT_TRUE(write_file(path("MSG.SILK"), ByteBlock("\x02#!SILK_V3\x01\x00", 12)));
     ASSERT_TRUE(write_file(path("x.amr"), ByteBlock("#!SILK_V3")));
@@ -146,16 +147,17 @@ TEST_F(input_check_on_disk, judges_the_content_not_the_name)
     ASSERT_TRUE(write_file(path("multichannel.amr"), ByteBlock("#!AMR_MC1.0\n")));
     ASSERT_TRUE(write_file(path("short.silk"), ByteBlock("#!SIL")));
     ASSERT_TRUE(create_directories(path("silk")));
+    const auto refusal_for = [](const Text& request) { return plan_conversions(request, windows_disk()).refused; };
 
-    EXPECT_EQ(check_input(""), input_check::empty_path);
-    EXPECT_EQ(check_input(path("MSG.SILK")), input_check::usable);
-    EXPECT_EQ(check_input(path("x.amr")), input_check::usable);
-    EXPECT_EQ(check_input(path("talk.silk")), input_check::usable);
-    EXPECT_EQ(check_input(path("wide.awb")), input_check::usable);
-    EXPECT_EQ(check_input(path("multichannel.amr")), input_check::not_silk);
-    EXPECT_EQ(check_input(path("short.silk")), input_check::not_silk);
-    EXPECT_EQ(check_input(path("missing.silk")), input_check::missing);
-    EXPECT_EQ(check_input(path("silk")), input_check::not_silk);
+    EXPECT_EQ(refusal_for(""), refusal::empty_path);
+    EXPECT_EQ(refusal_for(path("MSG.SILK")), refusal::none);
+    EXPECT_EQ(refusal_for(path("x.amr")), refusal::none);
+    EXPECT_EQ(refusal_for(path("talk.silk")), refusal::none);
+    EXPECT_EQ(refusal_for(path("wide.awb")), refusal::none);
+    EXPECT_EQ(refusal_for(path("multichannel.amr")), refusal::not_a_voice);
+    EXPECT_EQ(refusal_for(path("short.silk")), refusal::not_a_voice);
+    EXPECT_EQ(refusal_for(path("missing.silk")), refusal::missing_file);
+    EXPECT_FALSE(plan_conversions(path("silk"), windows_disk()).single_file) << "a folder is a batch";
     remove_folder(path("silk"));
 }
 

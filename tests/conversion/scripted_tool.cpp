@@ -61,9 +61,7 @@ bool starts_with(const char* text, const char* prefix, const char** rest)
 extern "C" int wmain(int argc, wchar_t** wide_argv)
 {
     for (int i = 1; i < argc; ++i) {
-        const std::wstring_view wide_argument = wide_argv[i];
-        const std::string argument
-            = *utf8_from_utf16(std::u16string(wide_argument.begin(), wide_argument.end()), invalid_sequences::replace);
+        const std::string argument = from_wide(wide_argv[i]);
         const char* value;
         if (starts_with(argument.c_str(), "out:", &value))
             write_to(STD_OUTPUT_HANDLE, unescaped(value));

@@ -1,6 +1,6 @@
 #pragma once
-// The disk as the batch planner sees it, through the system's file calls.
-#include "conversion/batch_plan.h"
+// The disk as the conversion plan sees it, through the system's file calls.
+#include "conversion/conversion_plan.h"
 
 class windows_disk final : public disk_view {
 public:

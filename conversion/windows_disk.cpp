@@ -1,10 +1,11 @@
-#include "conversion/batch_disk.h"
+#include "conversion/windows_disk.h"
 
 #include <windows.h>
 
-#include "conversion/conversion_names.h"
+#include "common/path_rules.h"
+#include "common/unicode.h"
 #include "conversion/file_operations.h"
-#include "conversion/wide_text.h"
+#include "conversion/system_path.h"
 
 namespace {
 bool is_dot_entry(const wchar_t* name)

@@ -1,0 +1,177 @@
+#include "conversion/conversion_plan.h"
+
+#include <algorithm>
+#include <set>
+
+#include "common/path_rules.h"
+#include "conversion/conversion_messages.h"
+
+namespace {
+constexpr char silk_magic[] = "#!SILK_V3";
+constexpr char amr_magics[][10] = {"#!AMR\n", "#!AMR-WB\n"};
+constexpr int voice_header_probe_size = 10;
+
+bool has_silk_header(const Text& first_bytes)
+{
+    const Text magic = silk_magic;
+    const bool leading_byte = !first_bytes.empty() && first_bytes[0] == '\x02';
+    return first_bytes.compare(leading_byte ? 1 : 0, magic.size(), magic) == 0;
+}
+
+bool has_amr_header(const Text& first_bytes)
+{
+    return std::ranges::any_of(amr_magics, [&](const char* magic) { return first_bytes.starts_with(magic); });
+}
+
+bool starts_as_voice(const Text& path, const disk_view& disk)
+{
+    const Text first_bytes = disk.read_head(path, voice_header_probe_size);
+    return has_silk_header(first_bytes) || has_amr_header(first_bytes);
+}
+
+// Our own results are no input: MP3s would be counted as skipped files on every
+// later run, and so would the failure list and what a killed run left behind.
+bool is_own_output(const Text& name)
+{
+    return ends_with_ignoring_case(name, ".mp3") || same_path(name, failure_list_name) || is_partial_file_name(name);
+}
+
+class batch_planner {
+public:
+    explicit batch_planner(const disk_view& disk) : disk_(disk) { }
+
+    void add(const Text& path)
+    {
+        if (disk_.is_folder(path))
+            walk(without_trailing_backslash(path));
+        else if (disk_.exists(path))
+            add_file(path);
+        else
+            plan_.failures.push_back({path, missing_file_reason()});
+    }
+
+    conversion_plan take() { return std::move(plan_); }
+
+private:
+    void walk(const Text& folder)
+    {
+        std::vector<folder_entry> entries = disk_.list_folder(folder);
+        std::ranges::sort(entries, {}, &folder_entry::name);
+        for (const folder_entry& entry : entries) {
+            const Text path = path_in_directory(folder, entry.name);
+            if (entry.is_folder)
+                walk(path);
+            else if (!is_own_output(entry.name))
+                add_file(path);
+        }
+    }
+
+    void add_file(const Text& source)
+    {
+        if (!seen_sources_.insert(folded_case(source)).second)
+            return;
+        if (!starts_as_voice(source, disk_)) {
+            ++plan_.skipped.not_a_voice;
+            return;
+        }
+        Text mp3 = distinct_mp3_path(source);
+        // Only an MP3 from before the batch is kept; this batch's own never count.
+        if (disk_.exists(mp3)) {
+            ++plan_.skipped.mp3_exists;
+            return;
+        }
+        plan_.conversions.push_back({source, std::move(mp3)});
+    }
+
+    // Sources that differ only in their extension (x, x.amr, x.silk) would share
+    // one MP3: the first keeps it, the others take their whole name plus ".mp3",
+    // which no other source of the folder can claim first.
+    Text distinct_mp3_path(const Text& source)
+    {
+        Text mp3 = mp3_path_for(source);
+        if (claimed_mp3s_.insert(folded_case(mp3)).second)
+            return mp3;
+        mp3 = source + ".mp3";
+        while (!claimed_mp3s_.insert(folded_case(mp3)).second)
+            mp3 += ".mp3";
+        return mp3;
+    }
+
+    const disk_view& disk_;
+    conversion_plan plan_;
+    std::set<Text> seen_sources_;
+    std::set<Text> claimed_mp3s_;
+};
+
+// Beside the MP3s: in the folder named first, or in the folder of the first file.
+Text failure_list_path_for(const std::vector<Text>& paths, const disk_view& disk)
+{
+    if (paths.empty())
+        return Text();
+    const Text& first = paths.front();
+    const Text folder = disk.is_folder(first) ? without_trailing_backslash(first) : directory_of(first);
+    return folder.empty() ? Text() : path_in_directory(folder, failure_list_name);
+}
+
+conversion_plan plan_batch(const std::vector<Text>& paths, const disk_view& disk)
+{
+    batch_planner planner(disk);
+    for (const Text& path : paths)
+        planner.add(path);
+    conversion_plan plan = planner.take();
+    plan.failure_list_path = failure_list_path_for(paths, disk);
+    return plan;
+}
+
+refusal refusal_of_single_file(const Text& path, const disk_view& disk)
+{
+    if (path.empty())
+        return refusal::empty_path;
+    if (!disk.exists(path))
+        return refusal::missing_file;
+    if (!starts_as_voice(path, disk))
+        return refusal::not_a_voice;
+    return refusal::none;
+}
+
+// Converted whatever its name, and into its MP3 even when one is there already:
+// the user asked for this very file.
+conversion_plan plan_single_file(const Text& path, const disk_view& disk)
+{
+    conversion_plan plan;
+    plan.single_file = true;
+    plan.refused = refusal_of_single_file(path, disk);
+    if (plan.refused == refusal::none)
+        plan.conversions.push_back({path, mp3_path_for(path)});
+    else
+        plan.refused_path = path;
+    return plan;
+}
+}  // namespace
+
+Text mp3_path_for(const Text& input_path)
+{
+    const Text name = file_name_of(input_path);
+    const auto dot = name.rfind('.');
+    const bool has_extension = dot != Text::npos && dot > 0;
+    const Text mp3 = folder_part(input_path) + (has_extension ? name.substr(0, dot) : name) + ".mp3";
+    // A voice file that is itself named *.mp3 must never be replaced by its own MP3.
+    return same_path(mp3, input_path) ? input_path + ".mp3" : mp3;
+}
+
+bool is_batch_request(const Text& text, const disk_view& disk)
+{
+    const Text path = cleaned_path(text);
+    if (path.empty())
+        return false;
+    if (disk.is_folder(path))
+        return true;
+    return !disk.exists(path) && text.find(';') != Text::npos;
+}
+
+conversion_plan plan_conversions(const Text& request, const disk_view& disk)
+{
+    if (is_batch_request(request, disk))
+        return plan_batch(split_path_list(request), disk);
+    return plan_single_file(cleaned_path(request), disk);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// What a click on "转换" converts. The edit box names one voice file, a folder,
+// or several paths; the plan holds the voice files each paired with the MP3 it
+// will produce, or why nothing can be done. Portable: the disk is seen through
+// disk_view, so tests can hand in a tree of their own.
+#include <vector>
+
+#include "common/text.h"
+
+inline constexpr char failure_list_name[] = "Velmora-失败.txt";
+
+// The input path with the extension of its file name replaced by ".mp3", or with
+// ".mp3" added when the file name has none. Dots in folder names do not count.
+// When that would be the input itself (x.mp3, X.MP3), ".mp3" follows the whole
+// name: x.mp3.mp3.
+Text mp3_path_for(const Text& input_path);
+
+struct folder_entry {
+    Text name;
+    bool is_folder = false;
+};
+
+class disk_view {
+public:
+    virtual bool is_folder(const Text& path) const = 0;
+    virtual bool exists(const Text& path) const = 0;
+    // The entries of a folder without "." and "..". Folders that lead elsewhere
+    // (junctions, links) are left out, so that a walk cannot go round in circles.
+    virtual std::vector<folder_entry> list_folder(const Text& folder) const = 0;
+    // Up to count bytes from the start of the file; empty when it cannot be read.
+    virtual Text read_head(const Text& path, int count) const = 0;
+
+protected:
+    ~disk_view() = default;
+};
+
+struct planned_conversion {
+    Text source;
+    Text mp3;
+};
+
+struct conversion_failure {
+    Text source;
+    Text reason;
+};
+
+// The files a batch passes over.
+struct skipped_counts {
+    int not_a_voice = 0;  // neither SILK nor AMR
+    int mp3_exists = 0;
+};
+
+// Why a request for one file converts nothing; it is told in a box of its own.
+enum class refusal { none, empty_path, missing_file, not_a_voice };
+
+struct conversion_plan {
+    // One file is converted and told as it always was; anything else is a batch.
+    bool single_file = false;
+    refusal refused = refusal::none;
+    Text refused_path;
+    std::vector<planned_conversion> conversions;
+    skipped_counts skipped;
+    std::vector<conversion_failure> failures;  // paths that name nothing
+    Text failure_list_path;
+};
+
+// True when the edit box's text asks for more than one conversion: it names a
+// folder, or several paths. A file whose own name holds ";" is still one file.
+bool is_batch_request(const Text& text, const disk_view& disk);
+
+// The plan for the edit box's text.
+conversion_plan plan_conversions(const Text& request, const disk_view& disk);

@@ -1,0 +1,23 @@
+#pragma once
+// Runs the conversions of a plan from the window's thread, several side by side.
+#include <vector>
+
+#include "conversion/conversion_plan.h"
+#include "conversion/conversion_view.h"
+#include "conversion/tool_deployment.h"
+
+struct run_outcome {
+    int converted = 0;
+    std::vector<conversion_failure> failures;
+    // The window was closed: the running tools were ended and their files removed.
+    bool cancelled = false;
+};
+
+// One conversion for every processor this process may use, at most four.
+int parallel_conversions();
+
+// Runs up to `parallel` conversions side by side. The bar and the label follow
+// the oldest running file; with show_batch_caption, the window's caption tells
+// that file's place in the plan ("Velmora — 3/120").
+run_outcome run_conversions(const std::vector<planned_conversion>& conversions, const tool_paths& tools,
+                            conversion_view& view, int parallel, bool show_batch_caption);

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <set>
+
+#include "common/path_rules.h"
+#include "conversion/conversion_plan.h"
+
+namespace {
+const Text silk = Text("#!SILK_V3\x0c\x00", 11);
+const Text wechat_silk = "\x02" + silk;
+
+// A disk made of a few paths: folders, and files with their content.
+class tree_disk final : public disk_view {
+public:
+    tree_disk& folder(const Text& path)
+    {
+        folders_.insert(path);
+        return *this;
+    }
+    tree_disk& file(const Text& path, const Text& content)
+    {
+        files_[path] = content;
+        return *this;
+    }
+
+    bool is_folder(const Text& path) const override { return folders_.contains(without_trailing_backslash(path)); }
+    bool exists(const Text& path) const override { return is_folder(path) || files_.contains(path); }
+    std::vector<folder_entry> list_folder(const Text& folder) const override
+    {
+        std::vector<folder_entry> entries;
+        // Backwards: the walk must not depend on the order a disk lists in.
+        for (auto it = folders_.rbegin(); it != folders_.rend(); ++it)
+            if (const auto name = child_name(folder, *it))
+                entries.push_back({*name, true});
+        for (auto it = files_.rbegin(); it != files_.rend(); ++it)
+            if (const auto name = child_name(folder, it->first))
+                entries.push_back({*name, false});
+        return entries;
+    }
+    Text read_head(const Text& path, int count) const override
+    {
+        const auto it = files_.find(path);
+        return it == files_.end() ? Text() : it->second.substr(0, count);
+    }
+
+private:
+    static std::optional<Text> child_name(const Text& folder, const Text& path)
+    {
+        if (path == folder || directory_of(path) != folder)
+            return std::nullopt;
+        return path.substr(folder.size() + 1);
+    }
+
+    std::set<Text> folders_;
+    std::map<Text, Text> files_;
+};
+
+std::vector<Text> sources_of(const conversion_plan& plan)
+{
+    std::vector<Text> sources;
+    for (const planned_conversion& conversion : plan.conversions)
+        sources.push_back(conversion.source);
+    return sources;
+}
+
+struct mp3_name_case {
+    const char* input;
+    const char* mp3;
+};
+
+class mp3_name : public testing::TestWithParam<mp3_name_case> {};
+
+TEST_P(mp3_name, replaces_only_the_extension_of_the_file_name_and_never_names_the_input_itself)
+{
+    EXPECT_EQ(mp3_path_for(GetParam().input), GetParam().mp3);
+}
+
+INSTANTIATE_TEST_SUITE_P(paths, mp3_name,
+                         testing::Values(mp3_name_case{R"(E:\voice\msg.silk)", R"(E:\voice\msg.mp3)"},
+                                         mp3_name_case{R"(E:\voice\msg)", R"(E:\voice\msg.mp3)"},
+                                         mp3_name_case{R"(E:\rel1.0\voice_silk)", R"(E:\rel1.0\voice_silk.mp3)"},
+                                         mp3_name_case{R"(E:\voice\a.b.silk)", R"(E:\voice\a.b.mp3)"},
+                                         mp3_name_case{R"(E:\voice\.silk)", R"(E:\voice\.silk.mp3)"},
+                                         mp3_name_case{"msg.amr", "msg.mp3"},
+                                         mp3_name_case{R"(E:\voice\x.mp3)", R"(E:\voice\x.mp3.mp3)"},
+                                         mp3_name_case{R"(E:\voice\X.MP3)", R"(E:\voice\X.MP3.mp3)"},
+                                         mp3_name_case{R"(E:\voice\x.Mp3)", R"(E:\voice\x.Mp3.mp3)"},
+                                         mp3_name_case{R"(E:\v.mp3\msg)", R"(E:\v.mp3\msg.mp3)"},
+                                         mp3_name_case{R"(E:\음성 메시지\Straße 😀.silk)",
+                                                       R"(E:\음성 메시지\Straße 😀.mp3)"},
+                                         mp3_name_case{R"(E:\中文.录音\语音)", R"(E:\中文.录音\语音.mp3)"}));
+
+TEST(single_file_plan, converts_a_voice_whatever_its_name_and_refuses_the_rest_with_a_reason)
+{
+    tree_disk disk;
+    disk.folder(R"(E:\v)")
+        .file(R"(E:\v\msg.amr)", wechat_silk)
+        .file(R"(E:\v\msg.mp3)", "ID3")  // made before: a single file is converted again all the same
+        .file(R"(E:\v\a;b.silk)", silk)
+        .file(R"(E:\v\notes.silk)", "hello")
+        .file(R"(E:\v\lenient.silk)", "X!SILK_V3");
+    const struct {
+        const char* request;
+        refusal refused;
+        const char* source;  // converted, or named by the refusal
+    } cases[] = {
+        {R"(E:\v\msg.amr)", refusal::none, R"(E:\v\msg.amr)"},
+        {R"(  "E:\v\msg.amr" )", refusal::none, R"(E:\v\msg.amr)"},
+        {R"(E:\v\a;b.silk)", refusal::none, R"(E:\v\a;b.silk)"},
+        {"", refusal::empty_path, ""},
+        {R"( "" )", refusal::empty_path, ""},
+        {R"(E:\v\gone.silk)", refusal::missing_file, R"(E:\v\gone.silk)"},
+        {R"(E:\v\notes.silk)", refusal::not_a_voice, R"(E:\v\notes.silk)"},
+        {R"(E:\v\lenient.silk)", refusal::not_a_voice, R"(E:\v\lenient.silk)"},
+    };
+    for (const auto& c : cases) {
+        const conversion_plan plan = plan_conversions(c.request, disk);
+        EXPECT_TRUE(plan.single_file) << c.request;
+        EXPECT_EQ(plan.refused, c.refused) << c.request;
+        if (c.refused == refusal::none) {
+            ASSERT_EQ(plan.conversions.size(), 1u) << c.request;
+            EXPECT_EQ(plan.conversions[0].source, c.source);
+            EXPECT_EQ(plan.conversions[0].mp3, mp3_path_for(c.source));
+        } else {
+            EXPECT_TRUE(plan.conversions.empty()) << c.request;
+            EXPECT_EQ(plan.refused_path, c.source) << c.request;
+        }
+    }
+    EXPECT_FALSE(plan_conversions(R"(E:\v)", disk).single_file);
+}
+
+TEST(batch_plan, walks_nested_folders_and_sorts_out_what_is_not_to_convert)
+{
+    const Text unicode_folder = R"(E:\v\语音 Straße 😀)";
+    tree_disk disk;
+    disk.folder(R"(E:\v)")
+        .folder(R"(E:\v\sub)")
+        .folder(R"(E:\v\sub\deeper)")
+        .folder(unicode_folder)
+        .file(R"(E:\v\a.silk)", wechat_silk)
+        .file(R"(E:\v\msg 1.amr)", silk)  // SILK under an AMR name
+        .file(R"(E:\v\real.amr)", "#!AMR\n...")
+        .file(R"(E:\v\wide.awb)", "#!AMR-WB\n...")
+        .file(R"(E:\v\notes.txt)", "hello")
+        .file(R"(E:\v\done.silk)", silk)
+        .file(R"(E:\v\done.mp3)", "ID3")  // converted before: not overwritten
+        .file(R"(E:\v\Velmora-失败.txt)", "old")  // our own list is no input
+        .file(R"(E:\v\sub\b)", silk)
+        .file(R"(E:\v\sub\deeper\c.SILK)", silk)
+        .file(unicode_folder + "\\d.silk", silk);
+
+    for (const char* root : {R"(E:\v)", R"(E:\v\)"}) {
+        const conversion_plan plan = plan_conversions(root, disk);
+        ASSERT_EQ(sources_of(plan),
+                  (std::vector<Text>{R"(E:\v\a.silk)", R"(E:\v\msg 1.amr)", R"(E:\v\real.amr)",
+                                     R"(E:\v\sub\b)", R"(E:\v\sub\deeper\c.SILK)", R"(E:\v\wide.awb)",
+                                     unicode_folder + "\\d.silk"}))
+            << root;
+        EXPECT_EQ(plan.conversions[1].mp3, R"(E:\v\msg 1.mp3)");
+        EXPECT_EQ(plan.conversions[3].mp3, R"(E:\v\sub\b.mp3)");
+        EXPECT_EQ(plan.conversions[5].mp3, R"(E:\v\wide.mp3)");
+        EXPECT_EQ(plan.conversions[6].mp3, unicode_folder + "\\d.mp3");
+        EXPECT_EQ(plan.skipped.not_a_voice, 1);
+        EXPECT_EQ(plan.skipped.mp3_exists, 1);
+        EXPECT_TRUE(plan.failures.empty());
+        EXPECT_EQ(plan.failure_list_path, R"(E:\v\Velmora-失败.txt)");
+    }
+    // A folder outside every code page, named by itself.
+    EXPECT_EQ(sources_of(plan_conversions(unicode_folder, disk)), std::vector<Text>{unicode_folder + "\\d.silk"});
+}
+
+TEST(batch_plan, takes_several_files_and_folders_once_each_and_reports_missing_paths)
+{
+    tree_disk disk;
+    disk.folder(R"(E:\v)")
+        .folder(R"(E:\w)")
+        .file(R"(E:\v\a.silk)", silk)
+        .file(R"(E:\v\a.amr)", silk)  // would write the same a.mp3
+        .file(R"(E:\w\x.silk)", silk)
+        .file(R"(E:\w\y.MP3)", silk);  // a voice file under an MP3 name: never its own output
+
+    const conversion_plan plan = plan_conversions(join_path_list(
+        {R"(E:\v\a.silk)", R"(E:\w)", R"(E:\w\x.silk)", R"(E:\gone.silk)", R"(E:\v\a.amr)", R"(E:\w\y.MP3)"}), disk);
+
+    EXPECT_EQ(sources_of(plan), (std::vector<Text>{R"(E:\v\a.silk)", R"(E:\w\x.silk)", R"(E:\v\a.amr)",
+                                                   R"(E:\w\y.MP3)"}));
+    EXPECT_EQ(plan.conversions[2].mp3, R"(E:\v\a.amr.mp3)");
+    EXPECT_EQ(plan.conversions[3].mp3, R"(E:\w\y.MP3.mp3)");
+    EXPECT_EQ(plan.skipped.mp3_exists, 0);
+    ASSERT_EQ(plan.failures.size(), 1u);
+    EXPECT_EQ(plan.failures[0].source, R"(E:\gone.silk)");
+    EXPECT_EQ(plan.failure_list_path, R"(E:\v\Velmora-失败.txt)");
+}
+
+TEST(batch_plan, gives_sources_that_would_share_an_mp3_their_whole_name_and_keeps_only_older_mp3s)
+{
+    const struct {
+        const char* name;
+        std::vector<Text> existing_mp3s;  // before the batch
+        std::vector<std::pair<Text, Text>> items;  // source, MP3
+        int mp3_exists;
+    } cases[] = {
+        {"three messages, no MP3 yet",
+         {},
+         {{R"(E:\v\x)", R"(E:\v\x.mp3)"},
+          {R"(E:\v\x.amr)", R"(E:\v\x.amr.mp3)"},
+          {R"(E:\v\x.silk)", R"(E:\v\x.silk.mp3)"}},
+         0},
+        {"the next batch after them",
+         {R"(E:\v\x.mp3)", R"(E:\v\x.amr.mp3)", R"(E:\v\x.silk.mp3)"},
+         {},
+         3},
+        {"only the first message's MP3 from before",
+         {R"(E:\v\x.mp3)"},
+         {{R"(E:\v\x.amr)", R"(E:\v\x.amr.mp3)"}, {R"(E:\v\x.silk)", R"(E:\v\x.silk.mp3)"}},
+         1},
+    };
+    for (const auto& c : cases) {
+        tree_disk disk;
+        disk.folder(R"(E:\v)").file(R"(E:\v\x)", silk).file(R"(E:\v\x.amr)", wechat_silk).file(R"(E:\v\x.silk)", silk);
+        for (const Text& mp3 : c.existing_mp3s)
+            disk.file(mp3, "ID3");
+        const conversion_plan plan = plan_conversions(R"(E:\v)", disk);
+        std::vector<std::pair<Text, Text>> items;
+        for (const planned_conversion& conversion : plan.conversions)
+            items.emplace_back(conversion.source, conversion.mp3);
+        EXPECT_EQ(items, c.items) << c.name;
+        EXPECT_EQ(plan.skipped.mp3_exists, c.mp3_exists) << c.name;
+    }
+
+    // A whole name taken by another source's own MP3 name: one ".mp3" more.
+    tree_disk disk;
+    disk.folder(R"(E:\v)").file(R"(E:\v\x.silk)", silk).file(R"(E:\v\x.silk.amr)", silk).file(R"(E:\v\x.amr)", silk);
+    const conversion_plan plan = plan_conversions(join_path_list({R"(E:\v\x.silk.amr)", R"(E:\v\x.amr)", R"(E:\v\x.silk)"}), disk);
+    ASSERT_EQ(plan.conversions.size(), 3u);
+    EXPECT_EQ(plan.conversions[0].mp3, R"(E:\v\x.silk.mp3)");
+    EXPECT_EQ(plan.conversions[1].mp3, R"(E:\v\x.mp3)");
+    EXPECT_EQ(plan.conversions[2].mp3, R"(E:\v\x.silk.mp3.mp3)");
+}
+
+TEST(batch_plan, never_takes_what_a_killed_run_left_as_input)
+{
+    tree_disk disk;
+    disk.folder(R"(E:\v)")
+        .file(R"(E:\v\a.silk)", silk)
+        .file(R"(E:\v\~velmora-1f4-3.part)", "ID3")
+        .file(R"(E:\v\~Velmora-9.PART)", silk);
+    const conversion_plan plan = plan_conversions(R"(E:\v)", disk);
+    EXPECT_EQ(sources_of(plan), std::vector<Text>{R"(E:\v\a.silk)"});
+    EXPECT_EQ(plan.skipped.not_a_voice, 0);
+}
+
+TEST(is_batch_request, for_a_folder_or_several_paths_but_not_for_one_file)
+{
+    tree_disk disk;
+    disk.folder(R"(E:\v)").file(R"(E:\v\a;b.silk)", silk).file(R"(E:\v\c.silk)", silk);
+    EXPECT_TRUE(is_batch_request(R"(E:\v)", disk));
+    EXPECT_TRUE(is_batch_request(R"(E:\v\)", disk));
+    EXPECT_TRUE(is_batch_request(R"(E:\v\c.silk;E:\v\d.silk)", disk));
+    EXPECT_TRUE(is_batch_request(R"( "E:\v" )", disk));
+    EXPECT_TRUE(is_batch_request(R"("E:\v\a;b.silk";E:\v\c.silk)", disk));
+    EXPECT_FALSE(is_batch_request(R"("E:\v\a;b.silk")", disk));
+    EXPECT_FALSE(is_batch_request(R"(E:\v\a;b.silk)", disk));
+    EXPECT_FALSE(is_batch_request(R"(E:\v\c.silk)", disk));
+    EXPECT_FALSE(is_batch_request(R"(E:\v\gone.silk)", disk));
+    EXPECT_FALSE(is_batch_request("", disk));
+}
+
+}  // namespace
