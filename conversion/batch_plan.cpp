@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "common/voice_formats.h"
 #include "conversion/conversion_names.h"
 
 namespace {

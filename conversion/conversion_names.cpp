@@ -17,21 +17,6 @@ bool same_ignoring_ascii_case(const Text& a, const Text& b)
 {
     return std::ranges::equal(a, b, [](char x, char y) { return fold_ascii_case(x) == fold_ascii_case(y); });
 }
-
-constexpr char silk_magic[] = "#!SILK_V3";
-constexpr char amr_magics[][10] = {"#!AMR\n", "#!AMR-WB\n"};
-
-bool has_silk_header(const Text& first_bytes)
-{
-    const Text magic = silk_magic;
-    const bool leading_byte = !first_bytes.empty() && first_bytes[0] == '\x02';
-    return first_bytes.compare(leading_byte ? 1 : 0, magic.size(), magic) == 0;
-}
-
-bool has_amr_header(const Text& first_bytes)
-{
-    return std::ranges::any_of(amr_magics, [&](const char* magic) { return first_bytes.starts_with(magic); });
-}
 }  // namespace
 
 Text directory_of(const Text& path)
@@ -96,9 +81,4 @@ Text encoder_command_line(const Text& encoder_path, const Text& pcm_path, const 
 {
     return quoted(encoder_path) + " -r -s 24000 -m m " + quoted(extended_length_path(pcm_path)) + " "
         + quoted(extended_length_path(mp3_path));
-}
-
-bool has_voice_header(const Text& first_bytes)
-{
-    return has_silk_header(first_bytes) || has_amr_header(first_bytes);
 }

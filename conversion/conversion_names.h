@@ -40,9 +40,3 @@ Text decoder_command_line(const Text& decoder_path, const Text& input_path, cons
 
 // The decoder writes 16-bit mono samples at 24000 Hz; the encoder is told so.
 Text encoder_command_line(const Text& encoder_path, const Text& pcm_path, const Text& mp3_path);
-
-// True when the first bytes of a file are those of a voice file the decoder
-// tool reads: SILK v3 (an optional 0x02 byte and then "#!SILK_V3") or AMR in its
-// storage format ("#!AMR\n" narrow band, "#!AMR-WB\n" wide band).
-bool has_voice_header(const Text& first_bytes);
-inline constexpr int voice_header_probe_size = 10;

@@ -1,5 +1,6 @@
 #include "conversion/convert_command.h"
 
+#include "common/voice_formats.h"
 #include "conversion/batch_plan.h"
 #include "conversion/batch_runner.h"
 #include "conversion/conversion_messages.h"

@@ -82,22 +82,6 @@ TEST(extended_length_path, is_given_to_full_paths_near_the_old_limit_only)
         EXPECT_EQ(extended_length_path(c.path), c.expected) << c.path;
 }
 
-TEST(voice_header, is_silk_with_or_without_the_leading_byte_or_one_of_the_two_amr_magic_lines)
-{
-    EXPECT_TRUE(has_voice_header("#!SILK_V3"));
-    EXPECT_TRUE(has_voice_header(Text("\x02#!SILK_V3\x0c\x00", 12)));
-    EXPECT_TRUE(has_voice_header("#!AMR\n"));
-    EXPECT_TRUE(has_voice_header("#!AMR-WB\n\x3c"));
-    EXPECT_FALSE(has_voice_header("#!AMR"));
-    EXPECT_FALSE(has_voice_header("#!AMR-WB"));
-    EXPECT_FALSE(has_voice_header("#!AMR_MC1.0\n"));  // multichannel AMR: no voice message
-    EXPECT_FALSE(has_voice_header("\x02#!AMR\n"));
-    EXPECT_FALSE(has_voice_header("#!SILK_V"));
-    EXPECT_FALSE(has_voice_header(Text("\x03#!SILK_V3", 10)));
-    EXPECT_FALSE(has_voice_header("\x02\x02#!SILK_V3"));
-    EXPECT_FALSE(has_voice_header(""));
-}
-
 TEST(messages, end_in_blanks_and_the_contact_note_under_one_title)
 {
     EXPECT_EQ(message_title(), Text("系统提示") + "         ");
