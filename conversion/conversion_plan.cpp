@@ -4,29 +4,13 @@
 #include <set>
 
 #include "common/path_rules.h"
+#include "common/voice_formats.h"
 #include "conversion/conversion_messages.h"
 
 namespace {
-constexpr char silk_magic[] = "#!SILK_V3";
-constexpr char amr_magics[][10] = {"#!AMR\n", "#!AMR-WB\n"};
-constexpr int voice_header_probe_size = 10;
-
-bool has_silk_header(const Text& first_bytes)
-{
-    const Text magic = silk_magic;
-    const bool leading_byte = !first_bytes.empty() && first_bytes[0] == '\x02';
-    return first_bytes.compare(leading_byte ? 1 : 0, magic.size(), magic) == 0;
-}
-
-bool has_amr_header(const Text& first_bytes)
-{
-    return std::ranges::any_of(amr_magics, [&](const char* magic) { return first_bytes.starts_with(magic); });
-}
-
 bool starts_as_voice(const Text& path, const disk_view& disk)
 {
-    const Text first_bytes = disk.read_head(path, voice_header_probe_size);
-    return has_silk_header(first_bytes) || has_amr_header(first_bytes);
+    return has_voice_header(disk.read_head(path, voice_header_probe_size));
 }
 
 // Our own results are no input: MP3s would be counted as skipped files on every

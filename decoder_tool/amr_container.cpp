@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr std::string_view narrow_band_magic = "#!AMR\n";
-constexpr std::string_view wide_band_magic = "#!AMR-WB\n";
-
 // Speech bytes after the table-of-contents byte, by frame type; -1 for the types reserved for
 // future use, and for the narrow band's old SID types of other codecs, which no AMR decoder
 // reads. The last types are NO_DATA (and, wide band, SPEECH_LOST): no bytes at all.
@@ -21,7 +18,7 @@ int speech_bytes(amr_band band, int type)
 
 bool read_magic(std::FILE *input, std::string_view magic)
 {
-    char area[wide_band_magic.size()];
+    char area[voice_header_probe_size];
     return std::fread(area, 1, magic.size(), input) == magic.size()
            && std::string_view(area, magic.size()) == magic;
 }
@@ -35,9 +32,9 @@ int amr_sample_rate(amr_band band)
 
 std::optional<amr_band> read_amr_magic(std::FILE *input)
 {
-    for (const amr_band band : {amr_band::narrow, amr_band::wide}) {
-        if (read_magic(input, band == amr_band::narrow ? narrow_band_magic : wide_band_magic))
-            return band;
+    for (const amr_magic &magic : amr_magics) {
+        if (read_magic(input, magic.line))
+            return magic.band;
         std::rewind(input);
     }
     return std::nullopt;

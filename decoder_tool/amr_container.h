@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <optional>
 
-enum class amr_band { narrow, wide };
+#include "common/voice_formats.h"
 
 // Every frame lasts 20 ms.
 inline constexpr int amr_frames_per_second = 50;

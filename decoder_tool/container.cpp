@@ -2,13 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace {
-
-constexpr unsigned char wechat_marker = 0x02;
-constexpr char full_magic[] = "#!SILK_V3";
-// Without the WeChat marker the first byte stands for the '#' and is not compared.
-constexpr char magic_after_first_byte[] = "!SILK_V3";
 
 // Reads and drops a payload too long for a slot, using place as scratch room.
 bool skip_payload(std::FILE *input, unsigned char *place, int length)
@@ -28,14 +24,12 @@ bool check_header(std::FILE *input, char (&read_area)[header_area_bytes])
 {
     std::memset(read_area, 0, sizeof read_area);
     // The first byte stays visible in the message when nothing follows it.
-    const bool has_marker = std::fread(read_area, 1, 1, input) == 1
-                            && static_cast<unsigned char>(read_area[0]) == wechat_marker;
+    const bool has_marker = std::fread(read_area, 1, 1, input) == 1 && read_area[0] == wechat_marker;
     read_area[1] = 0;
-    const char *expected = has_marker ? full_magic : magic_after_first_byte;
-    const size_t length = std::strlen(expected);
-    const size_t got = std::fread(read_area, 1, length, input);
-    read_area[length] = 0;
-    return got == length && std::memcmp(read_area, expected, length) == 0;
+    const std::string_view expected = decoder_tool_silk_magic(has_marker);
+    const size_t got = std::fread(read_area, 1, expected.size(), input);
+    read_area[expected.size()] = 0;
+    return std::string_view(read_area, got) == expected;
 }
 
 int read_packet(std::FILE *input, unsigned char *place)
