@@ -174,6 +174,16 @@ TEST(text_between, finds_the_text_strictly_between_the_markers)
     EXPECT_EQ(text_between("xSTARTyENDz", "start", "end", 1, false), "");
 }
 
+TEST(text_between, steps_over_utf8_characters)
+{
+    EXPECT_EQ(text_between("语( 7%)|", "(", "%)", 0, false), " 7");
+    EXPECT_EQ(text_between("语(1%) 语(2%)", "(", "%)", 5, false), "2");
+    EXPECT_EQ(text_between("😀(3%)", "(", "%)", 0, false), "3");
+    EXPECT_EQ(text_between("开始语音结束", "开始", "结束", 0, false), "语音");
+    EXPECT_EQ(text_between("语音(4%)", "\xAD(", "%)", 0, false), "") << "a marker starting inside a character";
+    EXPECT_EQ(text_between("\xE8(5%)", "(", "%)", 0, false), "5") << "a lead byte broken off";
+}
+
 struct chunk_case {
     const char* name;
     Text chunk;
@@ -228,6 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
         chunk_case{"tail_and_head_of_two_figures", "%)|  0:01/  0:02|\r   200/5678   (", true, 0, " %"},
         chunk_case{"open_only", "  1234/5678  (4", false, 0, ""},
         chunk_case{"close_only", "2%)|  0:01/  0:02|", false, 0, ""},
+        chunk_case{"utf8_paths_before_the_figure",
+                   "Encoding E:\\语音\\消息 😀.pcm\n   to E:\\语音\\消息 😀.mp3\n    12/100   (12%)|", true, 12, "12 %"},
+        chunk_case{"utf8_name_right_before_the_figure", "语(12%)|", true, 12, "12 %"},
         chunk_case{"decoder_counter", "\rPackets decoded:              150", false, 0, ""},
         chunk_case{"empty", "", false, 0, ""}),
     [](const testing::TestParamInfo<chunk_case>& info) { return info.param.name; });
