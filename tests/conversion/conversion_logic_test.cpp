@@ -135,8 +135,8 @@ TEST(messages, write_failures_are_told_by_their_cause_with_the_path)
 
 TEST(messages, the_about_box_names_the_version_the_licences_and_where_lames_source_is)
 {
-    const Text text = about_message("1.2.0.0", "3.100-6");
-    EXPECT_TRUE(text.starts_with("Velmora 1.2.0.0\r\n")) << text;
+    const Text text = about_message(VELMORA_VERSION, "3.100-6");
+    EXPECT_TRUE(text.starts_with("Velmora " VELMORA_VERSION "\r\n")) << text;
     for (const char* part : {"MIT 许可证", "LAME 3.100，\r\n以 GNU LGPL 发布", "LAME-LICENSE.txt", "lame 3.100-6",
                              "https://sources.debian.org/src/lame/3.100-6/\r\n    【"})
         EXPECT_NE(text.find(part), Text::npos) << part;
