@@ -11,7 +11,8 @@ namespace {
 // 0xF000 on, for itself.
 constexpr UINT about_command = 0x0010;
 
-// "1.2.0.0", from the fixed part of the program's own version block.
+// The version as "major.minor.patch.tweak", from the fixed part of the program's
+// own version block.
 Text own_file_version()
 {
     constexpr WORD version_type = 16;  // RT_VERSION

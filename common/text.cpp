@@ -3,23 +3,46 @@
 #include "common/replacement_range.h"
 
 namespace {
-bool is_lead_byte(char byte)
+// The length of the character a UTF-8 lead byte announces; 0 for a byte that
+// cannot begin a character (a continuation byte, 11111xxx).
+std::size_t announced_length(char byte)
 {
-    return static_cast<unsigned char>(byte) >= 0x80;
+    const auto lead = static_cast<unsigned char>(byte);
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 0;
 }
 
-// A lead byte and the byte after it form one character; a lead byte at the very
-// end stands alone.
+bool is_continuation_byte(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The bytes of the UTF-8 character that begins at `at`. A byte that begins no
+// whole character stands alone, so that stepping never swallows the ASCII byte
+// after a broken sequence.
 std::size_t character_width(std::string_view text, std::size_t at)
 {
-    return is_lead_byte(text[at]) && at + 1 < text.size() ? 2 : 1;
+    const std::size_t length = announced_length(text[at]);
+    if (length <= 1 || length > text.size() - at)
+        return 1;
+    for (std::size_t next = at + 1; next < at + length; ++next) {
+        if (!is_continuation_byte(text[next]))
+            return 1;
+    }
+    return length;
 }
 
 enum class Match { none, whole_characters, cuts_character };
 
 // Compares needle with the text from the character that begins at `at`. Case is
-// folded only for single-byte characters: the second byte of a Chinese character
-// may look like an ASCII letter, and folding it would match another character.
+// folded only for single-byte characters, and only for ASCII letters.
 Match match_at(std::string_view text, std::size_t at, std::string_view needle, bool ignore_case)
 {
     if (needle.size() > text.size() - at)

@@ -3,9 +3,11 @@
 //
 // Text: a byte string ended by a zero byte. The program's own texts and paths are
 // UTF-8 (common/unicode.h crosses to the system's UTF-16). The search and replace
-// operations step over two-byte characters as GBK spells them (a lead byte of
-// 0x80 or above and one more byte): they serve the tools' console output in the
-// progress rules, and are never used to walk a path. Every text operation reads
+// operations step over UTF-8 characters and match only where one begins: they
+// serve the progress rules, whose console output holds the file names LAME
+// prints, and are never used to walk a path. A byte that begins no whole
+// character (a stray continuation byte, an invalid lead byte, a sequence cut
+// short) is a character of its own. Every text operation reads
 // its inputs only up to their first zero byte. Lengths and positions count bytes,
 // positions are 1-based, -1 means "not found". An absent text (a null pointer)
 // and the empty text are the same value.

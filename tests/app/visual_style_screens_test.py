@@ -4,7 +4,8 @@ the main window, the open-file dialog of "选择", the completion message box, a
 the system menu with the about box it opens.
 
 usage: visual_style_screens_test.py <velmora.exe> <window_probe.exe> <work folder>
-                                    <screenshot folder> [unittest arguments]
+                                    <screenshot folder> <version> [unittest arguments]
+<version> is the project's, which the about box must show from the version block.
 The completion message box needs a voice file from $SILK_VECTORS; that check skips
 without it.
 """
@@ -20,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from velmora_gui import SessionTest, Velmora, windows_path  # noqa: E402
 
 PROGRAM, PROBE, WORK, SCREENSHOTS = (os.path.abspath(a) for a in sys.argv[1:5])
+VERSION = sys.argv[5]
 STREAM = os.path.join(os.environ.get("SILK_VECTORS", ""), "vectors", "extra", "bitstream", "wechat_24k_20ms.silk")
 
 FIELD_FRAME = (164, 185, 127)
@@ -140,11 +142,11 @@ class skinned_program(SessionTest):
         picture = self.shot_of_buttons("about_box.png", "^系统提示 {9}$", 40)  # the program's usual title
         self.assertTrue(picture.runs(BUTTON_OUTLINE, 40), "no push button outline in the about box")
         self.app.text("close-dialog")
-        self.assertTrue(text.startswith("Velmora 1.2.0.0\r\n"), text)  # the version block's
+        self.assertTrue(text.startswith("Velmora %s\r\n" % VERSION), text)
         for part in ("MIT", "LAME", "GNU LGPL", "LAME-LICENSE.txt", "https://sources.debian.org/src/lame/"):
             self.assertIn(part, text)
         self.assertTrue(text.endswith("】"), text)
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]] + sys.argv[5:])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[6:])

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "gbk.h"
-
 namespace {
 struct FindCase {
     const char* text;
@@ -42,24 +40,48 @@ TEST(FindText, FindsTheFirstOccurrenceFromTheStart)
             << (c.ignore_case ? " ignoring case" : "");
 }
 
-TEST(FindText, NeverMatchesOnTheSecondByteOfACharacter)
+TEST(FindText, StepsOverUtf8Characters)
 {
-    // "中文" is D6 D0 CE C4: the bytes D0 CE appear at byte 2 but span two characters.
-    EXPECT_EQ(find_text(GBK_ZHONG GBK_WEN, "\xD0\xCE"), -1);
-    EXPECT_EQ(find_text(GBK_ZHONG GBK_WEN, GBK_WEN), 3);
-    // 丄 ends in the byte of "A": "A" is only found as a character of its own.
-    EXPECT_EQ(find_text(GBK_A_TRAIL "xA", "A"), 4);
-    EXPECT_EQ(find_text(GBK_A_TRAIL "xA", "A", 2), 4);
-    EXPECT_EQ(find_text(GBK_A_TRAIL, "A"), -1);
-    // A lead byte at the very end is a character of its own.
-    EXPECT_EQ(find_text("ab\xD6", "\xD6"), 3);
+    // 语 is E8 AF AD, 中 E4 B8 AD, 文 E6 96 87, é C3 A9, 😀 F0 9F 98 80.
+    const FindCase cases[] = {
+        {"语( 7%)|", "(", 1, false, 4},
+        {"语a语a", "a", 1, false, 4},
+        {"语a语a", "a", 5, false, 8},
+        {"语语", "语", 2, false, 4},           // a start inside a character goes on to the next one
+        {"中文", "文", 1, false, 4},
+        {"é(", "(", 1, false, 3},
+        {"😀(", "(", 1, false, 5},
+        {"😀😀", "😀", 2, false, 5},
+        {"语", "\xAF\xAD", 1, false, -1},      // the tail of a character
+        {"😀", "\x98\x80", 1, false, -1},
+        {"中文", "\xAD\xE6", 1, false, -1},    // across two characters
+    };
+    for (const FindCase& c : cases)
+        EXPECT_EQ(find_text(c.text, c.needle, c.start, c.ignore_case), c.expected)
+            << "\"" << c.text << "\" / \"" << c.needle << "\" from " << c.start;
+}
+
+TEST(FindText, TakesAStrayByteAsACharacterOfItsOwn)
+{
+    const FindCase cases[] = {
+        {"\xAD(", "(", 1, false, 2},             // a continuation byte where a character should start
+        {"a\xAF\xAD" "b", "\xAD", 1, false, 3},
+        {"\xFF(", "(", 1, false, 2},             // no character starts with 11111xxx
+        {"\xF8\x88\x80\x80\x80", "\x80", 1, false, 3},
+        {"\xE8\xAF(", "(", 1, false, 3},         // a sequence broken off by a byte that does not continue it
+        {"\xE8(", "(", 1, false, 2},
+        {"\xF0\x9F\x98(", "(", 1, false, 4},
+        {"ab\xE8\xAF", "\xAF", 1, false, 4},     // a sequence cut short by the end of the text
+        {"ab\xE8", "\xE8", 1, false, 3},
+    };
+    for (const FindCase& c : cases)
+        EXPECT_EQ(find_text(c.text, c.needle, c.start, c.ignore_case), c.expected) << testing::PrintToString(c.text);
 }
 
 TEST(FindText, FoldsCaseOnlyForAsciiLetters)
 {
-    // Ignoring case must not turn 丄 (81 41) into 乤 (81 61).
-    EXPECT_EQ(find_text(GBK_A_TRAIL_LOWER, GBK_A_TRAIL, 1, true), -1);
-    EXPECT_EQ(find_text("x" GBK_A_TRAIL "Silk", GBK_A_TRAIL "SILK", 1, true), 2);
+    EXPECT_EQ(find_text("语Silk", "SILK", 1, true), 4);
+    EXPECT_EQ(find_text("É", "é", 1, true), -1);
     // Only A-Z and a-z fold; "@" (40) and "`" (60) stay apart.
     EXPECT_EQ(find_text("@", "`", 1, true), -1);
     EXPECT_EQ(find_text("[", "{", 1, true), -1);
@@ -82,9 +104,16 @@ TEST(FindTextLast, FindsTheLastOccurrence)
     for (const FindCase& c : cases)
         EXPECT_EQ(find_text_last(c.text, c.needle, c.ignore_case), c.expected)
             << "\"" << (c.text ? c.text : "(absent)") << "\" / \"" << c.needle << "\"";
-    EXPECT_EQ(find_text_last(GBK_ZHONG GBK_WEN GBK_ZHONG, "\xD0\xCE"), -1);
-    // "\" is 5C, which is also the second byte of many characters, such as 吣 (DF 5C).
-    EXPECT_EQ(find_text_last("a\\\xDF\x5C", "\\"), 2);
+    const FindCase utf8_cases[] = {
+        {"E:\\语音\\消息.silk", "\\", 1, false, 10},
+        {"a😀b😀", "😀", 1, false, 7},
+        {"(语(", "(", 1, false, 5},
+        {"语语", "\xAF\xAD", 1, false, -1},
+        {"中文中", "\xAD\xE6", 1, false, -1},
+        {"(\xE8(", "(", 1, false, 3},
+    };
+    for (const FindCase& c : utf8_cases)
+        EXPECT_EQ(find_text_last(c.text, c.needle, c.ignore_case), c.expected) << c.text << " / " << c.needle;
 }
 
 TEST(ReplaceText, ReplacesOccurrencesLeftToRightWithoutOverlap)
@@ -116,15 +145,29 @@ TEST(ReplaceText, ReplacesOccurrencesLeftToRightWithoutOverlap)
             << "\"" << (c.text ? c.text : "(absent)") << "\" / \"" << c.find << "\"";
 }
 
-TEST(ReplaceText, NeverSplitsACharacter)
+TEST(ReplaceText, ReplacesWholeUtf8CharactersOnly)
 {
-    // D0 CE sits across the two characters of "中文".
-    EXPECT_EQ(replace_text(GBK_ZHONG GBK_WEN, "\xD0\xCE", "x"), GBK_ZHONG GBK_WEN);
-    EXPECT_EQ(replace_text(GBK_ZHONG GBK_WEN, GBK_WEN, "x"), GBK_ZHONG "x");
-    // A needle ending in a lead byte would take half of the next character.
-    EXPECT_EQ(replace_text("a" GBK_ZHONG, "a\xD6", "x"), "a" GBK_ZHONG);
-    EXPECT_EQ(replace_text(GBK_A_TRAIL "A", "A", "b"), GBK_A_TRAIL "b");
-    EXPECT_EQ(replace_text(GBK_A_TRAIL_LOWER, GBK_A_TRAIL, "b", false), GBK_A_TRAIL_LOWER);
+    struct Case {
+        const char* text;
+        const char* find;
+        bool case_sensitive;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"语a语a", "a", true, "语b语b"},
+        {"中文", "文", true, "中b"},
+        {"😀a😀", "😀", true, "bab"},
+        {"语", "\xAF\xAD", true, "语"},          // the tail of a character
+        {"中文", "\xAD\xE6", true, "中文"},       // across two characters
+        {"a语", "a\xE8", true, "a语"},           // would take the start of a character
+        {"a\xE8(", "a\xE8", true, "b("},         // a broken-off lead byte is a character of its own
+        {"\xFF" "a\xAD" "a", "a", true, "\xFF" "b\xAD" "b"},
+        {"语SILK", "silk", false, "语b"},
+        {"É", "é", false, "É"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(replace_text(c.text, c.find, "b", c.case_sensitive), c.expected)
+            << testing::PrintToString(c.text) << " / " << testing::PrintToString(c.find);
 }
 
 TEST(ReplaceText, HonoursStartPositionAndCount)
@@ -149,7 +192,7 @@ TEST(ReplaceText, HonoursStartPositionAndCount)
         EXPECT_EQ(replace_text("aaaa", "a", "x", true, c.start, c.count), c.expected)
             << c.start.value_or(-99) << "," << c.count.value_or(-99);
     // A start inside a character still only matches where characters begin.
-    EXPECT_EQ(replace_text(GBK_A_TRAIL "A", "A", "b", true, 2), GBK_A_TRAIL "b");
+    EXPECT_EQ(replace_text("语a", "a", "b", true, 2), "语b");
 }
 
 TEST(TextOperations, LeaveTheirInputsUnchanged)

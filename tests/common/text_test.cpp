@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "gbk.h"
-
 namespace {
 TEST(TextLength, CountsBytesUpToTheFirstZero)
 {
     EXPECT_EQ(text_length(""), 0);
     EXPECT_EQ(text_length(nullptr), 0);
     EXPECT_EQ(text_length("abc"), 3);
-    EXPECT_EQ(text_length(GBK_ZHONG GBK_WEN), 4);
+    EXPECT_EQ(text_length("中文"), 6);
     EXPECT_EQ(text_length(Text("ab\0cd", 5)), 2);
 }
 
@@ -32,7 +30,7 @@ TEST(CompareText, OrdersByUnsignedBytes)
         {nullptr, "a", -1},
         {"a", nullptr, 1},
         {"\x80", "\x7F", 1},  // a signed comparison would put 0x80 below 0x7F
-        {GBK_ZHONG, "z", 1},
+        {"中", "z", 1},
     };
     for (const Case& c : cases) {
         const int result = compare_text(c.a, c.b);
@@ -44,7 +42,7 @@ TEST(CompareText, OrdersByUnsignedBytes)
 TEST(ConcatText, JoinsInOrderAndSkipsAbsentTexts)
 {
     EXPECT_EQ(concat_text("a"), "a");
-    EXPECT_EQ(concat_text("a", Text("bc"), nullptr, "", GBK_ZHONG), "abc" GBK_ZHONG);
+    EXPECT_EQ(concat_text("a", Text("bc"), nullptr, "", "中"), "abc中");
     EXPECT_EQ(concat_text(nullptr, ""), "");
     const Text input = "kept";
     EXPECT_EQ(concat_text(input, input), "keptkept");
@@ -60,7 +58,7 @@ TEST(TextLeft, TakesBytesAndClampsTheCount)
     const Case cases[] = {{0, ""}, {-3, ""}, {1, "a"}, {3, "abc"}, {4, "abc"}, {1000, "abc"}};
     for (const Case& c : cases)
         EXPECT_EQ(text_left("abc", c.count), c.expected) << c.count;
-    EXPECT_EQ(text_left(GBK_ZHONG GBK_WEN, 3), GBK_ZHONG "\xCE") << "counts bytes, even inside a character";
+    EXPECT_EQ(text_left("中文", 4), "中\xE6") << "counts bytes, even inside a character";
     EXPECT_EQ(text_left(nullptr, 2), "");
 }
 
@@ -77,7 +75,7 @@ TEST(TextMid, TakesBytesFromAOneBasedPosition)
     };
     for (const Case& c : cases)
         EXPECT_EQ(text_mid("abcd", c.position, c.count), c.expected) << c.position << "," << c.count;
-    EXPECT_EQ(text_mid(GBK_ZHONG GBK_WEN, 2, 2), "\xD0\xCE");
+    EXPECT_EQ(text_mid("中文", 3, 2), "\xAD\xE6");
     EXPECT_EQ(text_mid("", 1, 1), "");
 }
 

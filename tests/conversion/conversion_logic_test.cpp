@@ -59,8 +59,8 @@ TEST(messages, write_failures_are_told_by_their_cause_with_the_path)
 
 TEST(messages, the_about_box_names_the_version_the_licences_and_where_lames_source_is)
 {
-    const Text text = about_message("1.2.0.0", "3.100-6");
-    EXPECT_TRUE(text.starts_with("Velmora 1.2.0.0\r\n")) << text;
+    const Text text = about_message(VELMORA_VERSION, "3.100-6");
+    EXPECT_TRUE(text.starts_with("Velmora " VELMORA_VERSION "\r\n")) << text;
     for (const char* part : {"MIT 许可证", "LAME 3.100，\r\n以 GNU LGPL 发布", "LAME-LICENSE.txt", "lame 3.100-6",
                              "https://sources.debian.org/src/lame/3.100-6/\r\n    【"})
         EXPECT_NE(text.find(part), Text::npos) << part;
@@ -117,6 +117,16 @@ TEST(text_between, finds_the_text_strictly_between_the_markers)
     EXPECT_EQ(text_between("xSTARTyENDz", "start", "end", 1, false), "");
 }
 
+TEST(text_between, steps_over_utf8_characters)
+{
+    EXPECT_EQ(text_between("语( 7%)|", "(", "%)", 0, false), " 7");
+    EXPECT_EQ(text_between("语(1%) 语(2%)", "(", "%)", 5, false), "2");
+    EXPECT_EQ(text_between("😀(3%)", "(", "%)", 0, false), "3");
+    EXPECT_EQ(text_between("开始语音结束", "开始", "结束", 0, false), "语音");
+    EXPECT_EQ(text_between("语音(4%)", "\xAD(", "%)", 0, false), "") << "a marker starting inside a character";
+    EXPECT_EQ(text_between("\xE8(5%)", "(", "%)", 0, false), "5") << "a lead byte broken off";
+}
+
 struct chunk_case {
     const char* name;
     Text chunk;
@@ -171,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         chunk_case{"tail_and_head_of_two_figures", "%)|  0:01/  0:02|\r   200/5678   (", true, 0, " %"},
         chunk_case{"open_only", "  1234/5678  (4", false, 0, ""},
         chunk_case{"close_only", "2%)|  0:01/  0:02|", false, 0, ""},
+        chunk_case{"utf8_paths_before_the_figure",
+                   "Encoding E:\\语音\\消息 😀.pcm\n   to E:\\语音\\消息 😀.mp3\n    12/100   (12%)|", true, 12, "12 %"},
+        chunk_case{"utf8_name_right_before_the_figure", "语(12%)|", true, 12, "12 %"},
         chunk_case{"decoder_counter", "\rPackets decoded:              150", false, 0, ""},
         chunk_case{"empty", "", false, 0, ""}),
     [](const testing::TestParamInfo<chunk_case>& info) { return info.param.name; });
