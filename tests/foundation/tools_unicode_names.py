@@ -39,8 +39,11 @@ def main():
     shutil.copy(stream, named)
     plain_pcm, named_pcm, mp3 = Path(work) / "plain.pcm", folder / "음성 😀.pcm", folder / "음성 ơư 😀.mp3"
 
+    status, output = run(wine, decoder, windows_path(plain), windows_path(plain_pcm))
+    if not plain_pcm.is_file():
+        sys.exit(f"z3oro.exe did not decode the plainly named {plain} (status {status}):\n"
+                 + output.decode("utf-8", "replace"))
     problems = []
-    run(wine, decoder, windows_path(plain), windows_path(plain_pcm))
     status, output = run(wine, decoder, windows_path(named), windows_path(named_pcm))
     if not named_pcm.is_file() or named_pcm.read_bytes() != plain_pcm.read_bytes():
         problems.append(f"z3oro.exe did not decode {named} like its plain copy (status {status}):\n"
