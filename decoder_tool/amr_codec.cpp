@@ -21,15 +21,9 @@ int amr_codec::samples_per_frame() const
     return amr_sample_rate(band_) / amr_frames_per_second;
 }
 
-namespace {
-// The table-of-contents bit that the sender clears for a frame it knows to be damaged.
-constexpr unsigned char frame_quality_bit = 0x04;
-} // namespace
-
 void amr_codec::decode(const amr_frame &frame, int16_t *out)
 {
-    const bool damaged = frame.status == amr_frame_status::truncated || (frame.bytes[0] & frame_quality_bit) == 0;
-    const int bad_frame = damaged ? 1 : 0;
+    const int bad_frame = amr_frame_damaged(frame) ? 1 : 0;
     if (band_ == amr_band::narrow)
         Decoder_Interface_Decode(state_, frame.bytes, out, bad_frame);
     else

@@ -20,8 +20,8 @@ public:
     int samples_per_frame() const;
 
     // Writes samples_per_frame() samples of the frame to out. NO_DATA and SID frames give the
-    // codec's comfort noise or concealment; a truncated frame, and one whose quality bit says
-    // it is damaged, is concealed as a lost one.
+    // codec's comfort noise or concealment; a damaged frame (amr_frame_damaged) is concealed as
+    // a lost one.
     void decode(const amr_frame &frame, int16_t *out);
 
 private:

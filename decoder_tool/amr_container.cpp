@@ -11,6 +11,8 @@ namespace {
 constexpr int narrow_band_sizes[16] = {12, 13, 15, 17, 19, 20, 26, 31, 5, -1, -1, -1, -1, -1, -1, 0};
 constexpr int wide_band_sizes[16] = {17, 23, 32, 36, 40, 46, 50, 58, 60, 5, -1, -1, -1, -1, 0, 0};
 
+constexpr unsigned char frame_quality_bit = 0x04;
+
 int speech_bytes(amr_band band, int type)
 {
     return (band == amr_band::narrow ? narrow_band_sizes : wide_band_sizes)[type];
@@ -55,4 +57,14 @@ amr_frame read_amr_frame(std::FILE *input, amr_band band)
     const size_t got = std::fread(frame.bytes + 1, 1, static_cast<size_t>(size), input);
     frame.status = got == static_cast<size_t>(size) ? amr_frame_status::whole : amr_frame_status::truncated;
     return frame;
+}
+
+bool amr_frame_damaged(const amr_frame &frame)
+{
+    return frame.status == amr_frame_status::truncated || (frame.bytes[0] & frame_quality_bit) == 0;
+}
+
+bool amr_frame_carries_voice(const amr_frame &frame)
+{
+    return frame.speech_size > 0 && !amr_frame_damaged(frame);
 }

@@ -41,4 +41,12 @@ struct amr_frame {
 
 amr_frame read_amr_frame(std::FILE *input, amr_band band);
 
+// Whether the decoder must conceal the frame: cut short by the end of the file, or marked
+// damaged by its sender, who clears the quality bit of the table-of-contents byte.
+bool amr_frame_damaged(const amr_frame &frame);
+
+// An intact speech or SID frame: something the sender recorded. A file without one gives only
+// the decoder's concealment, which must not pass for a voice message.
+bool amr_frame_carries_voice(const amr_frame &frame);
+
 #endif

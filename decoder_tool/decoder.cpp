@@ -60,7 +60,8 @@ struct DecoderRun {
     // The loss pattern must repeat from run to run, so the generator always starts at 1.
     SKP_int32 rand_seed = 1;
     SKP_int32 packets_decoded = 0;
-    // Packets (or AMR frames) that carried bytes: without one there is no voice, only concealment noise.
+    // SILK packets that carried bytes, or intact AMR speech and SID frames: without one there is
+    // no voice, only concealment noise.
     SKP_int32 packets_with_voice = 0;
     // A short write means a full disk or a lost device: what follows would be a cut-off file.
     bool write_failed = false;
@@ -368,7 +369,7 @@ int decode_amr_stream(std::FILE *input, amr_band band, const Settings &settings)
     while (!run.write_failed
            && ((frame = read_amr_frame(input, band)).status == amr_frame_status::whole
                || frame.status == amr_frame_status::truncated)) {
-        if (frame.speech_size > 0)
+        if (amr_frame_carries_voice(frame))
             ++run.packets_with_voice;
         const SKP_uint32 start = clock_us();
         codec.decode(frame, codec_samples);

@@ -136,18 +136,20 @@ class failure_cases(SessionTest):
             self.assertEqual(self.mp3s(), [])
 
     def test_a_file_without_voice_fails(self):
-        cases = [("header alone", MARKED_HEADER),
-                 ("a broken first length", MARKED_HEADER + b"\xff\xff" + os.urandom(200 * 1024)),
-                 ("a first length beyond the file", MARKED_HEADER + b"\x00\x70" + os.urandom(100))]
+        damaged_amr_frame = bytes([7 << 3]) + os.urandom(31)  # 12.2 kbit/s, quality bit cleared
+        cases = [("header alone.silk", MARKED_HEADER),
+                 ("a broken first length.silk", MARKED_HEADER + b"\xff\xff" + os.urandom(200 * 1024)),
+                 ("a first length beyond the file.silk", MARKED_HEADER + b"\x00\x70" + os.urandom(100)),
+                 ("damaged frames only.amr", b"#!AMR\n" + damaged_amr_frame * 50)]
         for name, content in cases:
             with self.subTest(name):
-                voice = self.make_file(name + ".silk", content)
-                text = self.convert(windows_path(voice), "no-voice-%s.png" % name.replace(" ", "-"))
+                voice = self.make_file(name, content)
+                text = self.convert(windows_path(voice), "no-voice-%s.png" % os.path.splitext(name)[0].replace(" ", "-"))
                 self.assertTrue(text.startswith("转换失败：语音文件是空的或已损坏"), text)
                 self.assertEqual(self.mp3s(), [])
         summary = self.convert(windows_path(self.folder), "no-voice-batch.png")
         self.assertIn("已转换：0 个", summary)
-        self.assertIn("失败：3 个", summary)
+        self.assertIn("失败：%d 个" % len(cases), summary)
 
     def test_messages_with_one_name_keep_an_mp3_each(self):
         for name in ("x", "x.amr", "x.silk"):

@@ -120,13 +120,35 @@ class DamagedAmrTests(AmrTest):
                     self.assertNotEqual(run.returncode, 0)
                     self.assertIn("\nError: no voice packet in input file ", run.stdout.decode())
 
-    def test_a_header_alone_is_no_voice(self):
-        for magic in (NARROW, WIDE):
-            with self.subTest(band=magic.strip()):
-                run, pcm = self.decode(magic.encode(), "-quiet")
-                self.assertNotEqual(run.returncode, 0)
-                self.assertIn("\nError: no voice packet in input file ", run.stdout.decode())
-                self.assertEqual(pcm, b"")
+    def test_a_file_without_one_intact_speech_or_sid_frame_is_no_voice(self):
+        for magic, mode, sid in [(NARROW, 7, 8), (WIDE, 8, 9)]:
+            speech = [frame for _, frame in amr_files.frames(self.speech_file(magic, mode))][20:26]
+            damaged = [bytes([frame[0] & ~0x04]) + frame[1:] for frame in speech]  # quality bit cleared
+            comfort_noise = next(frame for kind, frame in amr_files.frames(self.speech_file(magic, mode, True))
+                                 if kind == sid)
+            empty = bytes([NO_DATA, SPEECH_LOST if magic == WIDE else NO_DATA])
+            cases = [("magic alone", b"", False),
+                     ("every quality bit cleared", b"".join(damaged), False),
+                     ("the file ends inside the first frame", speech[0][:5], False),
+                     ("empty frames only", empty * 3, False),
+                     ("damaged, empty and cut frames", b"".join(damaged[:3]) + empty + speech[3][:-1], False),
+                     ("one intact speech frame", b"".join(damaged[:3]) + speech[3] + damaged[4] + speech[5][:-1],
+                      True),
+                     ("one intact SID frame", empty + comfort_noise + bytes([comfort_noise[0] & ~0x04]) + empty,
+                      True)]
+            for name, frames, voiced in cases:
+                with self.subTest(band=magic.strip(), case=name):
+                    data = magic.encode() + frames
+                    count = len(amr_files.frames(data))
+                    run, pcm = self.decode(data, "-quiet")
+                    # What was decoded stays, as a SILK file without voice leaves it; the window removes it.
+                    self.assertEqual(len(pcm), count * 480 * 2)
+                    if voiced:
+                        self.assertEqual(run.returncode, 0, run.stdout)
+                        self.assertTrue(run.stdout.decode().endswith(" %d\n" % count), run.stdout)
+                    else:
+                        self.assertEqual((run.returncode, run.stdout.decode()),
+                                         (1, "\nError: no voice packet in input file %s\n" % self.path("in.amr")))
 
     def test_a_truncated_last_frame_is_concealed_in_full_length(self):
         for magic, mode in [(NARROW, 7), (WIDE, 8)]:
