@@ -131,7 +131,7 @@ class unicode_paths(SessionTest):
     def test_a_typed_path_converts(self):
         voice = self.put_voice("语音 ơư ß 😀.silk")
         app = self.start_program()
-        app.type_into_edit_box(windows_path(voice), delay=TYPING_DELAY, tries=3)
+        app.type_into_edit_box(windows_path(voice), delay=TYPING_DELAY, tries=5)
         app.click("转换")
         self.assert_converted(voice, self.finish(screenshot="conversion-done.png"))
 
@@ -168,7 +168,7 @@ class unicode_paths(SessionTest):
             self.skipTest("chattr +i is needed to make a folder where no MP3 can be written")
         self.addCleanup(subprocess.run, ["chattr", "-i", locked])
         app = self.start_program()
-        app.type_into_edit_box(windows_path(self.top), delay=TYPING_DELAY, tries=3)
+        app.type_into_edit_box(windows_path(self.top), delay=TYPING_DELAY, tries=5)
         app.click("转换")
         summary = self.finish(screenshot="batch-summary.png")
         self.assertIn("已转换：3 个", summary)
@@ -193,7 +193,7 @@ class unicode_paths(SessionTest):
         self.addCleanup(subprocess.run, ["chattr", "-i", program])
         voice = self.put_voice("本地.silk")
         app = self.start_program(os.path.basename(program))
-        app.type_into_edit_box(windows_path(voice), delay=TYPING_DELAY, tries=3)
+        app.type_into_edit_box(windows_path(voice), delay=TYPING_DELAY, tries=5)
         app.click("转换")
         self.assert_converted(voice, self.finish())
         tools = os.path.join(local, "Velmora", "tools")

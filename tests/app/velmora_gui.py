@@ -112,13 +112,14 @@ class Velmora:
         self.text("click", caption)
 
     def type_into_edit_box(self, text, delay=15, tries=1):
-        """Types text over the edit box's content; with tries above 1, types it again
-        when a key got lost on the way (see type_keys)."""
+        """Types text over the edit box's content; with tries above 1, mends it as a
+        person would when a key got lost or doubled on the way (see type_keys): the
+        characters after the part typed right are rubbed out and typed again."""
+        self.focus_window("Velmora")
+        self.text("focus-edit")
+        self.key("End", "shift+Home")
+        self.type_keys(text, delay)
         for attempt in range(1, tries + 1):
-            self.focus_window("Velmora")
-            self.text("focus-edit")
-            self.key("End", "shift+Home")
-            self.type_keys(text, delay)
             try:
                 self.wait_until(lambda: self.edit_text() == text, seconds=20 if attempt == tries else 5,
                                 what="the typed text %r" % text)
@@ -126,6 +127,16 @@ class Velmora:
             except AssertionError:
                 if attempt == tries:
                     raise
+            shown = self.edit_text()
+            typed_right = len(os.path.commonprefix([shown, text]))
+            self.focus_window("Velmora")
+            self.text("focus-edit")
+            self.key("ctrl+End")
+            # The box counts UTF-16 units; rubbing out one too many only makes the next mend longer.
+            units = len(shown[typed_right:].encode("utf-16-le")) // 2
+            if units:
+                self.session.xdotool("key", "--delay", "20", "--repeat", str(units), "BackSpace")
+            self.type_keys(text[typed_right:], delay)
 
     def wait_for_message_box(self, seconds):
         self.wait_until(lambda: self.probe_run("message-text", "--no-wait").returncode == 0, seconds=seconds,
