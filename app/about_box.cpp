@@ -43,6 +43,6 @@ bool show_about_box_for(WPARAM system_command)
 {
     if ((system_command & 0xFFF0) != about_command)
         return false;
-    message_box(about_message(own_file_version(), VELMORA_LAME_VERSION), message_box_style, message_title());
+    message_box(about_message(own_file_version(), VELMORA_LAME_VERSION), information_box_style, message_title());
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // "关于 Velmora…" in the window's system menu, and the box it opens: the version,
-// the licence, and the LAME the program carries with where its source is.
+// what the program converts, the licences of its own work and of the codecs it
+// carries (LAME, opencore-amr), where their texts are and where LAME's source is.
 #include <windows.h>
 
 // Appends the entry, after a separator, to the system menu; the entries the

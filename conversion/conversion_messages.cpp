@@ -54,11 +54,15 @@ Text about_message(const Text& version, const Text& lame_source_version)
 {
     const Text lame_version = lame_source_version.substr(0, lame_source_version.rfind('-'));
     return with_contact_note("Velmora " + version + "\r\n"
-                                 "把微信的 SILK 语音文件转换成 MP3。\r\n\r\n"
+                                 "把微信的 SILK 语音文件和 AMR 语音文件转换成 MP3。\r\n\r\n"
                                  "Velmora 以 MIT 许可证发布。\r\n"
                                  "MP3 编码器 v3vid.exe 是 LAME " + lame_version + "，\r\n"
                                  "以 GNU LGPL 发布。\r\n"
-                                 "许可证全文见它旁边的 " + encoder_licence_name + "。\r\n"
+                                 "AMR 解码器是 opencore-amr，\r\n"
+                                 "以 Apache-2.0 许可证发布。\r\n"
+                                 "许可证全文在发布包的 LICENSES 文件夹里；\r\n"
+                                 "第一次转换后，LAME 的许可证也在\r\n"
+                                 "v3vid.exe 旁边的 " + encoder_licence_name + "。\r\n"
                                  "LAME 的源码是 Debian 的源码包 lame " + lame_source_version + "：\r\n"
                                  "https://sources.debian.org/src/lame/" + lame_source_version + "/\r\n",
                              4);
@@ -94,6 +98,8 @@ Text write_failure_reason(unsigned long system_error, const Text& path)
     constexpr unsigned long handle_disk_full = 39;
     constexpr unsigned long disk_full = 112;
     switch (system_error) {
+    case 0:
+        return "无法写入文件：" + path;
     case disk_full:
     case handle_disk_full:
         return "磁盘空间不足：" + path;
@@ -106,6 +112,11 @@ Text write_failure_reason(unsigned long system_error, const Text& path)
     default:
         return "无法写入文件（系统错误 " + std::to_string(system_error) + "）：" + path;
     }
+}
+
+Text temporary_folder_failure_reason(unsigned long system_error, const Text& mp3, const Text& temporary_folder)
+{
+    return write_failure_reason(system_error, mp3) + "（问题出在临时文件夹 " + temporary_folder + "）";
 }
 
 Text no_mp3_reason()
@@ -139,6 +150,11 @@ Text batch_summary_text(const skipped_counts& skipped, int converted, const std:
     if (!failures.empty() && !failure_list_path.empty())
         text += "\r\n全部失败的文件见 " + failure_list_path;
     return text;
+}
+
+int batch_summary_style(const std::vector<conversion_failure>& failures)
+{
+    return failures.empty() ? information_box_style : warning_box_style;
 }
 
 Text failure_list_text(const std::vector<conversion_failure>& failures)

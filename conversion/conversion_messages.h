@@ -8,6 +8,9 @@
 #include "conversion/conversion_plan.h"
 
 inline constexpr int message_box_style = 16;  // MB_ICONHAND, one OK button
+// The boxes of a batch and the About box are not errors unless something failed.
+inline constexpr int information_box_style = 0x40;  // MB_ICONINFORMATION, one OK button
+inline constexpr int warning_box_style = 0x30;  // MB_ICONWARNING, one OK button
 
 Text message_title();
 // A message of our own: the blanks and the contact note after its body.
@@ -18,8 +21,9 @@ Text missing_file_reason();
 Text missing_file_message(const Text& path);
 Text completed_message();
 Text failed_message(const Text& reason);
-// The box of "关于 Velmora…": the program's version, its licence, and the LAME it
-// carries, by the Debian version of LAME's source package (such as 3.100-6).
+// The box of "关于 Velmora…": the program's version, what it converts, the licences
+// of its own work, of LAME (by the Debian version of LAME's source package, such as
+// 3.100-6) and of opencore-amr, and where their texts are.
 Text about_message(const Text& version, const Text& lame_source_version);
 
 // Why a conversion failed, shown after "转换失败".
@@ -31,7 +35,12 @@ Text no_audio_reason();
 Text unreadable_voice_reason();
 // Why path could not be written, in the user's words, from the system's error
 // code: a full disk, a folder that refuses writes, a file another program holds.
+// Code 0: the system names no cause.
 Text write_failure_reason(unsigned long system_error, const Text& path);
+// The same for a file the conversion of mp3 keeps in the temporary folder: the
+// user sees only the MP3, so the reason names it and says that the fault is the
+// temporary folder's.
+Text temporary_folder_failure_reason(unsigned long system_error, const Text& mp3, const Text& temporary_folder);
 Text no_mp3_reason();
 Text tools_not_written_reason();
 
@@ -42,6 +51,8 @@ Text batch_caption(int position, int total);
 // without a path (it could be written nowhere) the message names none.
 Text batch_summary_text(const skipped_counts& skipped, int converted, const std::vector<conversion_failure>& failures,
                         const Text& failure_list_path);
+// The summary's icon: a warning when something failed.
+int batch_summary_style(const std::vector<conversion_failure>& failures);
 // The failure list's file content: UTF-8 with a byte order mark, a line for each
 // failure with the path and the reason apart by a tab.
 Text failure_list_text(const std::vector<conversion_failure>& failures);

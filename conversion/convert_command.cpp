@@ -59,8 +59,13 @@ void report_batch(const conversion_plan& plan, const run_outcome& outcome)
 {
     std::vector<conversion_failure> failures = plan.failures;
     failures.insert(failures.end(), outcome.failures.begin(), outcome.failures.end());
-    const Text list_path = failures.empty() ? Text() : write_failure_list(plan.failure_list_path, failures);
-    show_message(with_contact_note(batch_summary_text(plan.skipped, outcome.converted, failures, list_path), 4));
+    Text list_path;
+    if (!failures.empty())
+        list_path = write_failure_list(plan.failure_list_path, failures);
+    else if (!plan.failure_list_path.empty())
+        delete_file(plan.failure_list_path);  // an earlier run's list would name files that are gone
+    message_box(with_contact_note(batch_summary_text(plan.skipped, outcome.converted, failures, list_path), 4),
+                batch_summary_style(failures), message_title());
 }
 }  // namespace
 

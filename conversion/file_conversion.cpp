@@ -30,20 +30,23 @@ file_conversion::~file_conversion()
 }
 
 namespace {
-// Why a file at path could not be written, in the user's words; the fallback
-// when the system names no cause any more.
-Text reason_for_write_failure(const Text& path, const Text& fallback)
+// Why the file at path could not be written, in the user's words and told by the
+// MP3: the partial files are names the user never sees. The fallback when the
+// system names no cause any more.
+Text reason_for_write_failure(const Text& path, const Text& mp3, const Text& fallback)
 {
     const unsigned long error = write_error_at(path);
-    return error == 0 ? fallback : write_failure_reason(error, path);
+    return error == 0 ? fallback : write_failure_reason(error, mp3);
 }
 }  // namespace
 
 void file_conversion::start(conversion_view* view)
 {
     pcm_ = new_temporary_file();
-    if (pcm_.empty())
-        return fail(write_failure_reason(last_system_error(), temporary_directory()));
+    if (pcm_.empty()) {
+        const unsigned long error = last_system_error();
+        return fail(temporary_folder_failure_reason(error, planned_.mp3, temporary_directory()));
+    }
     start_tool(tools_.decoder, decoder_tool_name, decoder_command_line(tools_.decoder, planned_.source, pcm_), view,
                [this](const Text& chunk) { decoder_errors_.add_output(chunk); });
 }
@@ -62,7 +65,7 @@ void file_conversion::decoder_ended(const tool_run& run, conversion_view* view)
 {
     const Text error_line = decoder_errors_.first_error_line();
     if (error_line.starts_with(decoder_write_error))
-        return fail(reason_for_write_failure(pcm_, error_line));
+        return fail(temporary_folder_failure_reason(write_error_at(pcm_), planned_.mp3, directory_of(pcm_)));
     if (error_line.starts_with(decoder_no_voice_error))
         return fail(unreadable_voice_reason());
     if (Text reason = tool_failure_reason(run, decoder_tool_name, error_line); !reason.empty())
@@ -72,7 +75,7 @@ void file_conversion::decoder_ended(const tool_run& run, conversion_view* view)
     // The MP3 takes its final name only when it is complete.
     partial_mp3_ = new_temporary_file(directory_of(planned_.mp3));
     if (partial_mp3_.empty())
-        return fail(write_failure_reason(last_system_error(), directory_of(planned_.mp3)));
+        return fail(write_failure_reason(last_system_error(), planned_.mp3));
     encoding_ = true;
     start_tool(tools_.encoder, encoder_tool_name, encoder_command_line(tools_.encoder, pcm_, partial_mp3_), view, {});
 }
@@ -80,12 +83,12 @@ void file_conversion::decoder_ended(const tool_run& run, conversion_view* view)
 void file_conversion::encoder_ended(const tool_run& run)
 {
     if (Text reason = tool_failure_reason(run, encoder_tool_name); !reason.empty())
-        return fail(reason_for_write_failure(partial_mp3_, reason));
+        return fail(reason_for_write_failure(partial_mp3_, planned_.mp3, reason));
     if (file_size(partial_mp3_) <= 0)
         return fail(no_mp3_reason());
     if (!replace_file(partial_mp3_, planned_.mp3)) {
         const unsigned long error = last_system_error();
-        return fail(reason_for_write_failure(planned_.mp3, write_failure_reason(error, planned_.mp3)));
+        return fail(reason_for_write_failure(planned_.mp3, planned_.mp3, write_failure_reason(error, planned_.mp3)));
     }
     partial_mp3_.clear();
     done_ = true;

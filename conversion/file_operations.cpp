@@ -52,6 +52,19 @@ Text read_up_to(HANDLE file, std::size_t count)
     bytes.resize(filled);
     return bytes;
 }
+
+bool write_all(HANDLE file, const ByteBlock& data)
+{
+    std::size_t written_in_all = 0;
+    while (written_in_all < data.size()) {
+        DWORD written = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(data.size() - written_in_all, 1 << 20));
+        if (!WriteFile(file, data.data() + written_in_all, wanted, &written, nullptr) || written == 0)
+            return false;
+        written_in_all += written;
+    }
+    return true;
+}
 }  // namespace
 
 Text run_directory()
@@ -102,19 +115,17 @@ bool write_file(const Text& path, const ByteBlock& data)
 {
     if (path.empty())
         return false;
-    file_handle file(CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.is_open())
-        return false;
-    std::size_t written_in_all = 0;
-    while (written_in_all < data.size()) {
-        DWORD written = 0;
-        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(data.size() - written_in_all, 1 << 20));
-        if (!WriteFile(file.get(), data.data() + written_in_all, wanted, &written, nullptr) || written == 0)
+    {
+        file_handle file(CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.is_open())
             return false;
-        written_in_all += written;
+        if (write_all(file.get(), data))
+            return true;
     }
-    return true;
+    // What a full disk cut short would pass for the whole file.
+    DeleteFileW(system_path(path).c_str());
+    return false;
 }
 
 bool delete_file(const Text& path)

@@ -18,7 +18,8 @@ Text read_file_head(const Text& path, int count);
 bool file_holds(const Text& path, const ByteBlock& data);
 
 // Creates or truncates the file and writes all bytes; false when the path is
-// empty, the file cannot be opened or a write fails.
+// empty, the file cannot be opened or a write fails, and then no file is left
+// there.
 bool write_file(const Text& path, const ByteBlock& data);
 bool delete_file(const Text& path);
 // Moves a file over another one of the same volume in one step.

@@ -3,6 +3,7 @@ own, looks at its window through window_probe.exe and types with xdotool.
 
 Used by the window tests of this folder and of tests/conversion.
 """
+import colorsys
 import filecmp
 import os
 import shlex
@@ -141,6 +142,36 @@ class Velmora:
     def wait_for_message_box(self, seconds):
         self.wait_until(lambda: self.probe_run("message-text", "--no-wait").returncode == 0, seconds=seconds,
                         what="the message box")
+
+    def message_icon(self, screenshot, seconds=10):
+        """Which of the system's icons the message box shows, told apart as a user tells them: "stop" (red),
+        "warning" (yellow to orange) or "information" (blue), by the hue most of the icon's strong colours
+        have. The screenshot it is read from is kept at that path. None when no icon shows in time: a box
+        just opened may still be painting."""
+        left, top, width, height = (int(n) for n in self.text("message-icon-rect").split())
+        crop = ["-crop", "%dx%d+%d+%d" % (width, height, left, top), "+repage", "-depth", "8", "rgb:-"]
+        deadline = time.time() + seconds
+        while True:
+            self.session.screenshot(screenshot)
+            pixels = subprocess.run(["convert", screenshot, *crop], check=True, capture_output=True).stdout
+            counts = {"stop": 0, "warning": 0, "information": 0}
+            for at in range(0, len(pixels) - 2, 3):
+                hue, saturation, value = colorsys.rgb_to_hsv(*(byte / 255 for byte in pixels[at:at + 3]))
+                if saturation < 0.5 or value < 0.35:
+                    continue
+                degrees = hue * 360
+                if degrees < 12 or degrees > 340:
+                    counts["stop"] += 1
+                elif 15 < degrees < 70:
+                    counts["warning"] += 1
+                elif 180 < degrees < 260:
+                    counts["information"] += 1
+            icon = max(counts, key=counts.get)
+            if counts[icon] > width * height // 10:
+                return icon
+            if time.time() > deadline:
+                return None
+            time.sleep(0.2)
 
     def focus_window(self, name):
         """Gives the X keyboard focus to the top-level window of that title."""

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Screenshots of the skinned program under Wine and Xvfb, and pixel checks on them:
 the main window, the open-file dialog of "选择", the completion message box, and
-the system menu with the about box it opens.
+the system menu with the about box it opens (the information icon: nothing failed).
 
 usage: visual_style_screens_test.py <velmora.exe> <window_probe.exe> <work folder>
                                     <screenshot folder> <version> [unittest arguments]
@@ -141,9 +141,12 @@ class skinned_program(SessionTest):
         text = self.app.text("message-text")
         picture = self.shot_of_buttons("about_box.png", "^系统提示 {9}$", 40)  # the program's usual title
         self.assertTrue(picture.runs(BUTTON_OUTLINE, 40), "no push button outline in the about box")
+        icon = self.app.message_icon(os.path.join(SCREENSHOTS, "about_box_icon.png"))
         self.app.text("close-dialog")
+        self.assertEqual(icon, "information")
         self.assertTrue(text.startswith("Velmora %s\r\n" % VERSION), text)
-        for part in ("MIT", "LAME", "GNU LGPL", "LAME-LICENSE.txt", "https://sources.debian.org/src/lame/"):
+        for part in ("SILK", "AMR", "MIT", "LAME", "GNU LGPL", "opencore-amr", "Apache-2.0", "LICENSES",
+                     "LAME-LICENSE.txt", "https://sources.debian.org/src/lame/"):
             self.assertIn(part, text)
         self.assertTrue(text.endswith("】"), text)
 

@@ -12,6 +12,8 @@
 //                                     file (more than a command line holds)
 //   window_probe message-text         prints the text of the message box
 //   window_probe message-title        prints the title of the message box
+//   window_probe message-icon-rect    prints where the message box's icon is on the
+//                                     screen: "left top width height"
 //   window_probe close-dialog         cancels the dialog or closes the message box
 //   window_probe close                closes the window, as its close box does
 //   window_probe environment NAME     prints the variable as a program started now sees it
@@ -107,6 +109,25 @@ HWND file_name_field(HWND dialog)
 
 constexpr int message_text_id = 0xffff;
 
+BOOL CALLBACK match_icon(HWND control, LPARAM found_address)
+{
+    wchar_t class_name[16];
+    GetClassNameW(control, class_name, 16);
+    const auto style = GetWindowLongW(control, GWL_STYLE);
+    if (std::wcscmp(class_name, L"Static") != 0 || (style & SS_TYPEMASK) != SS_ICON || !IsWindowVisible(control))
+        return TRUE;
+    *reinterpret_cast<HWND*>(found_address) = control;
+    return FALSE;
+}
+
+// The static control that shows a message box's icon; none when the box has no icon.
+HWND icon_of(HWND dialog)
+{
+    HWND found = nullptr;
+    EnumChildWindows(dialog, match_icon, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 std::string file_content(const std::string& path)
 {
     std::string content;
@@ -132,6 +153,17 @@ void print(const std::string& text)
 {
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+// "left top width height" on the screen; false when there is no such control.
+bool print_screen_rect(HWND control)
+{
+    RECT shown;
+    if (control == nullptr || !GetWindowRect(control, &shown))
+        return false;
+    print(std::to_string(shown.left) + " " + std::to_string(shown.top) + " " + std::to_string(shown.right - shown.left)
+          + " " + std::to_string(shown.bottom - shown.top));
+    return true;
 }
 
 // The block Explorer hands over: a DROPFILES header, then each path in UTF-16
@@ -229,7 +261,7 @@ int probe(const std::vector<std::string>& argv)
         SendMessageW(file_name_field(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(field_text).c_str()));
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     } else if (command == "dialog-file-name" || command == "message-text" || command == "message-title"
-               || command == "close-dialog") {
+               || command == "message-icon-rect" || command == "close-dialog") {
         const bool wait = !(argc == 3 && argv[2] == "--no-wait");
         HWND dialog = dialog_of(window, wait ? 200 : 1);
         if (dialog == nullptr)
@@ -240,6 +272,8 @@ int probe(const std::vector<std::string>& argv)
             print(text_of(GetDlgItem(dialog, message_text_id)));
         else if (command == "message-title")
             print(text_of(dialog));
+        else if (command == "message-icon-rect")
+            return print_screen_rect(icon_of(dialog)) ? 0 : 1;
         else
             PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     } else if (command == "drop") {

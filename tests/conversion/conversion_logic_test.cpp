@@ -52,16 +52,22 @@ TEST(messages, write_failures_are_told_by_their_cause_with_the_path)
         {32, "文件正被其他程序使用：" + path},  // ERROR_SHARING_VIOLATION
         {33, "文件正被其他程序使用：" + path},  // ERROR_LOCK_VIOLATION
         {1117, "无法写入文件（系统错误 1117）：" + path},
+        {0, "无法写入文件：" + path},  // the system names no cause
     };
     for (const auto& c : cases)
         EXPECT_EQ(write_failure_reason(c.system_error, path), c.reason) << c.system_error;
+
+    EXPECT_EQ(temporary_folder_failure_reason(112, path, R"(C:\Users\u\AppData\Local\Temp)"),
+              "磁盘空间不足：" + path + R"(（问题出在临时文件夹 C:\Users\u\AppData\Local\Temp）)");
 }
 
 TEST(messages, the_about_box_names_the_version_the_licences_and_where_lames_source_is)
 {
     const Text text = about_message(VELMORA_VERSION, "3.100-6");
     EXPECT_TRUE(text.starts_with("Velmora " VELMORA_VERSION "\r\n")) << text;
-    for (const char* part : {"MIT 许可证", "LAME 3.100，\r\n以 GNU LGPL 发布", "LAME-LICENSE.txt", "lame 3.100-6",
+    for (const char* part : {"SILK 语音文件和 AMR 语音文件", "MIT 许可证", "LAME 3.100，\r\n以 GNU LGPL 发布",
+                             "opencore-amr，\r\n以 Apache-2.0 许可证发布", "发布包的 LICENSES 文件夹",
+                             "第一次转换后，LAME 的许可证也在\r\nv3vid.exe 旁边的 LAME-LICENSE.txt", "lame 3.100-6",
                              "https://sources.debian.org/src/lame/3.100-6/\r\n    【"})
         EXPECT_NE(text.find(part), Text::npos) << part;
     EXPECT_TRUE(text.ends_with("】"));
@@ -84,6 +90,8 @@ TEST(messages, the_batch_summary_gives_the_counts_the_first_failures_and_the_lis
     EXPECT_TRUE(batch_summary_text(skipped, 9, failures, "").ends_with("……")) << "a list written nowhere is not named";
 
     EXPECT_EQ(failure_list_text({failures[0], failures[6]}), "\xEF\xBB\xBF" "E:\\v\\1\treason\r\nE:\\v\\7\treason\r\n");
+    EXPECT_EQ(batch_summary_style({}), information_box_style);
+    EXPECT_EQ(batch_summary_style({failures[0]}), warning_box_style);
     EXPECT_EQ(batch_caption(3, 120), "Velmora — 3/120");
 }
 TEST(error_line_finder, keeps_the_first_error_line_even_when_split_between_reads)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Conversions that go wrong, under Wine and Xvfb, as a user meets them: a full
-temporary folder, voice files without voice, messages that share a name, pasted
+temporary folder, a full folder of voice files, voice files without voice, a
+failure list that must follow the last run, messages that share a name, pasted
 and missing paths, a folder that refuses writes, an MP3 another program holds, a
 path of 300 characters, and a program killed mid-batch or just as it starts a tool.
 None of them may end in a success with a short, empty or missing MP3.
@@ -28,6 +29,7 @@ SCREENSHOTS = os.path.join(WORK, "screenshots")
 PROGRAM_FOLDER = os.path.join(WORK, "program")
 MARKED_HEADER = b"\x02#!SILK_V3"
 DAY = 24 * 60 * 60
+FAILURE_LIST = "Velmora-失败.txt"
 
 
 def long_stream(repeats):
@@ -39,6 +41,18 @@ def long_stream(repeats):
 
 def partial_files(*folders):
     return [p for folder in folders for p in glob.glob(os.path.join(folder, "**", "~velmora-*.part"), recursive=True)]
+
+
+def fill(folder):
+    """Takes the last free byte of the folder's volume."""
+    descriptor = os.open(os.path.join(folder, "filler"), os.O_WRONLY | os.O_CREAT)
+    try:
+        while True:
+            os.write(descriptor, bytes(4096))
+    except OSError:
+        pass
+    finally:
+        os.close(descriptor)
 
 
 def own_tools():
@@ -99,11 +113,11 @@ class failure_cases(SessionTest):
         return path
 
     def convert(self, typed, screenshot, seconds=120):
-        """Pastes the path, presses "转换" and gives the closing message's text."""
+        """Pastes the path, presses "转换" and gives the closing message's text; its icon is left in self.icon."""
         self.app.text("set-edit", typed)
         self.app.click("转换")
         self.app.wait_for_message_box(seconds=seconds)
-        self.session.screenshot(os.path.join(SCREENSHOTS, screenshot))
+        self.icon = self.app.message_icon(os.path.join(SCREENSHOTS, screenshot))
         text = self.app.text("message-text")
         self.app.text("close-dialog")
         self.app.wait_until(lambda: self.app.probe_run("message-text", "--no-wait").returncode != 0,
@@ -123,7 +137,9 @@ class failure_cases(SessionTest):
         voice = self.make_file("one minute.silk", long_stream(3))  # 2.9 MB of samples
 
         text = self.convert(windows_path(voice), "full-temp-single.png")
-        self.assertTrue(text.startswith("转换失败：磁盘空间不足：" + self.windows_temp), text)
+        mp3 = windows_path(os.path.join(self.folder, "one minute.mp3"))
+        self.assertTrue(text.startswith("转换失败：磁盘空间不足：%s（问题出在临时文件夹 %s）    【" % (mp3, self.windows_temp)),
+                        text)
         self.assertEqual(self.mp3s(), [])
         self.assertEqual(partial_files(self.temp, self.folder), [])
 
@@ -132,8 +148,51 @@ class failure_cases(SessionTest):
             summary = self.convert(windows_path(self.folder), "full-temp-batch-%d.png" % run)
             self.assertIn("已转换：0 个", summary)
             self.assertIn("MP3已存在 0 个", summary)
-            self.assertIn("失败：1 个\r\n%s：磁盘空间不足" % windows_path(voice), summary)
+            self.assertIn("失败：1 个\r\n%s：磁盘空间不足：%s（问题出在临时文件夹 %s）\r\n"
+                          % (windows_path(voice), mp3, self.windows_temp), summary)
             self.assertEqual(self.mp3s(), [])
+
+    def test_a_full_folder_is_told_by_the_mp3_and_keeps_no_list(self):
+        full = os.path.join(self.folder, "full")
+        os.makedirs(full)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", full], capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("no tmpfs can be mounted here (%s)" % mounted.stderr.decode().strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", full])
+        voice = os.path.join(full, "a.silk")
+        shutil.copy(STREAM, voice)
+        fill(full)
+        list_in_temp = os.path.join(self.temp, FAILURE_LIST)
+        if os.path.exists(list_in_temp):
+            os.remove(list_in_temp)
+        reason = "磁盘空间不足：" + windows_path(os.path.join(full, "a.mp3"))
+
+        text = self.convert(windows_path(voice), "full-folder-single.png")
+        self.assertTrue(text.startswith("转换失败：%s    【" % reason), text)
+        self.assertEqual(self.icon, "stop")
+
+        summary = self.convert(windows_path(full), "full-folder-batch.png")
+        self.assertIn("失败：1 个\r\n%s：%s\r\n" % (windows_path(voice), reason), summary)
+        self.assertIn("全部失败的文件见 %s\\%s" % (self.windows_temp, FAILURE_LIST), summary)
+        self.assertEqual(self.icon, "warning")
+        with open(list_in_temp, "rb") as f:
+            self.assertEqual(f.read().decode("utf-8-sig"), "%s\t%s\r\n" % (windows_path(voice), reason))
+        self.assertEqual(sorted(os.listdir(full)), ["a.silk", "filler"])
+
+    def test_the_failure_list_tells_the_last_run_and_the_summary_warns_only_then(self):
+        voice = self.make_file("a.silk", MARKED_HEADER)
+        listed = os.path.join(self.folder, FAILURE_LIST)
+        summary = self.convert(windows_path(self.folder), "list-of-a-failed-run.png")
+        self.assertIn("失败：1 个", summary)
+        self.assertEqual(self.icon, "warning")
+        self.assertTrue(os.path.isfile(listed))
+
+        shutil.copy(STREAM, voice)  # mended: the next run is clean
+        summary = self.convert(windows_path(self.folder), "list-of-a-clean-run.png")
+        self.assertIn("已转换：1 个", summary)
+        self.assertIn("失败：0 个", summary)
+        self.assertEqual(self.icon, "information")
+        self.assertFalse(os.path.exists(listed))
 
     def test_a_file_without_voice_fails(self):
         damaged_amr_frame = bytes([7 << 3]) + os.urandom(31)  # 12.2 kbit/s, quality bit cleared
@@ -187,17 +246,17 @@ class failure_cases(SessionTest):
         if subprocess.run(["chattr", "+i", locked], capture_output=True).returncode != 0:
             self.skipTest("chattr +i is needed to make a folder where no MP3 can be written")
         self.addCleanup(subprocess.run, ["chattr", "-i", locked])
-        reason = "没有写入权限（文件夹只读或受保护）：" + windows_path(locked)
+        reason = "没有写入权限（文件夹只读或受保护）：" + windows_path(os.path.join(locked, "a.mp3"))
 
         text = self.convert(windows_path(voice), "read-only-single.png")
         self.assertTrue(text.startswith("转换失败：" + reason), text)
 
-        list_in_temp = os.path.join(self.temp, "Velmora-失败.txt")
+        list_in_temp = os.path.join(self.temp, FAILURE_LIST)
         if os.path.exists(list_in_temp):
             os.remove(list_in_temp)
         summary = self.convert(windows_path(locked), "read-only-batch.png")
         self.assertIn("失败：1 个\r\n%s：%s" % (windows_path(voice), reason), summary)
-        self.assertIn("全部失败的文件见 %s\\Velmora-失败.txt" % self.windows_temp, summary)
+        self.assertIn("全部失败的文件见 %s\\%s" % (self.windows_temp, FAILURE_LIST), summary)
         with open(list_in_temp, "rb") as f:
             self.assertEqual(f.read().decode("utf-8-sig"), "%s\t%s\r\n" % (windows_path(voice), reason))
         self.assertEqual(os.listdir(locked), ["a.silk"])
