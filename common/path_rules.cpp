@@ -1,8 +1,11 @@
 #include "common/path_rules.h"
 
 #include <algorithm>
+#include <compare>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "common/unicode.h"
 
@@ -40,6 +43,48 @@ Text::size_type piece_end(const Text& text, Text::size_type start)
 bool starts_with_ignoring_case(const Text& name, const Text& prefix)
 {
     return name.size() >= prefix.size() && same_path(name.substr(0, prefix.size()), prefix);
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The run of digits that starts at position, without its leading zeros; position moves past it.
+std::string_view number_at(std::string_view text, std::size_t& position)
+{
+    const std::size_t start = position;
+    while (position < text.size() && is_digit(text[position]))
+        ++position;
+    const std::string_view digits = text.substr(start, position - start);
+    return digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+}
+
+// Numbers of any length: more digits is more, else digit by digit.
+std::strong_ordering compare_numbers(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return a.size() <=> b.size();
+    return a.compare(b) <=> 0;
+}
+
+// Byte by byte, which for UTF-8 is the order of the characters, but digits by number.
+std::strong_ordering compare_naturally(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (is_digit(a[i]) && is_digit(b[j])) {
+            if (const auto order = compare_numbers(number_at(a, i), number_at(b, j)); order != 0)
+                return order;
+            continue;
+        }
+        if (a[i] != b[j])
+            return static_cast<unsigned char>(a[i]) <=> static_cast<unsigned char>(b[j]);
+        ++i;
+        ++j;
+    }
+    return (a.size() - i) <=> (b.size() - j);
 }
 }  // namespace
 
@@ -86,6 +131,15 @@ bool same_path(const Text& a, const Text& b)
 bool ends_with_ignoring_case(const Text& name, const Text& suffix)
 {
     return name.size() >= suffix.size() && same_path(name.substr(name.size() - suffix.size()), suffix);
+}
+
+bool natural_order_less(const Text& a, const Text& b)
+{
+    const Text folded_a = folded_case(a);
+    const Text folded_b = folded_case(b);
+    if (const auto order = compare_naturally(folded_a, folded_b); order != 0)
+        return order < 0;
+    return std::tie(folded_a, a) < std::tie(folded_b, b);
 }
 
 Text quoted(const Text& path)

@@ -24,6 +24,10 @@ Text without_trailing_backslash(const Text& folder);
 Text folded_case(const Text& path);
 bool same_path(const Text& a, const Text& b);
 bool ends_with_ignoring_case(const Text& name, const Text& suffix);
+// The order a user expects of names such as msg2 and msg10: without regard to case, and
+// each run of digits compared as the number it stands for. Names that differ in nothing
+// else (msg01 and msg1, A and a) still get a fixed order.
+bool natural_order_less(const Text& a, const Text& b);
 
 // A path between double quotes, so that a blank or a ";" in it does not split it.
 Text quoted(const Text& path);

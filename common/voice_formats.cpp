@@ -29,3 +29,18 @@ bool has_voice_header(std::string_view first_bytes)
 {
     return window_accepts_silk_header(first_bytes) || amr_band_of(first_bytes).has_value();
 }
+
+bool has_mp3_header(std::string_view first_bytes)
+{
+    if (first_bytes.starts_with(id3v2_magic))
+        return true;
+    if (first_bytes.size() < 2)
+        return false;
+    // The second byte after the sync bits: 3 bits of sync, 2 of version, 2 of layer, 1 of protection.
+    constexpr unsigned reserved_version = 0b01;
+    constexpr unsigned reserved_layer = 0b00;
+    const auto sync = static_cast<unsigned char>(first_bytes[0]);
+    const auto second = static_cast<unsigned char>(first_bytes[1]);
+    return sync == 0xFF && (second & 0xE0) == 0xE0 && ((second >> 3) & 0b11) != reserved_version
+        && ((second >> 1) & 0b11) != reserved_layer;
+}

@@ -51,3 +51,10 @@ static_assert(std::ranges::all_of(amr_magics, [](const amr_magic& magic) {
 
 // The window's sniff of a voice file the decoder tool reads: SILK v3 or AMR.
 bool has_voice_header(std::string_view first_bytes);
+
+// The start of a real MP3: an ID3v2 tag, or an MPEG audio frame header (eleven set sync bits,
+// then a version and a layer that exist). A folder holds MP3s of earlier conversions and music
+// beside voice messages that were saved under an .mp3 name; only the content tells them apart.
+bool has_mp3_header(std::string_view first_bytes);
+inline constexpr std::string_view id3v2_magic = "ID3";
+static_assert(id3v2_magic.size() <= voice_header_probe_size);

@@ -130,9 +130,9 @@ Text tools_not_written_reason()
 }
 
 
-Text batch_caption(int position, int total)
+Text batch_caption(int finished, int total)
 {
-    return "Velmora — " + std::to_string(position) + "/" + std::to_string(total);
+    return "Velmora — " + std::to_string(finished) + "/" + std::to_string(total);
 }
 
 Text batch_summary_text(const skipped_counts& skipped, int converted, const std::vector<conversion_failure>& failures,

@@ -44,8 +44,8 @@ Text temporary_folder_failure_reason(unsigned long system_error, const Text& mp3
 Text no_mp3_reason();
 Text tools_not_written_reason();
 
-// The window's caption while a batch runs: "Velmora — 3/120".
-Text batch_caption(int position, int total);
+// The window's caption while a batch runs: the files finished of all, "Velmora — 3/120".
+Text batch_caption(int finished, int total);
 // The closing message of a batch without its contact note: the counts, and the
 // first few failures with their reasons. The list file names every failure;
 // without a path (it could be written nowhere) the message names none.

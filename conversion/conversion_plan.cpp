@@ -14,10 +14,34 @@ bool starts_as_voice(const Text& path, const disk_view& disk)
 }
 
 // Our own results are no input: MP3s would be counted as skipped files on every
-// later run, and so would the failure list and what a killed run left behind.
-bool is_own_output(const Text& name)
+// later run, and so would the failure list and what a killed run left behind. An
+// MP3 is told by its content, so that a voice message saved as x.mp3 converts.
+bool is_own_output(const Text& path, const disk_view& disk)
 {
-    return ends_with_ignoring_case(name, ".mp3") || same_path(name, failure_list_name) || is_partial_file_name(name);
+    const Text name = file_name_of(path);
+    if (ends_with_ignoring_case(name, ".mp3"))
+        return has_mp3_header(disk.read_head(path, voice_header_probe_size));
+    return same_path(name, failure_list_name) || is_partial_file_name(name);
+}
+
+// A voice file is never written over: a voice x.mp3 beside a voice x does not become x's MP3.
+bool is_voice_on_disk(const Text& path, const disk_view& disk)
+{
+    return disk.exists(path) && starts_as_voice(path, disk);
+}
+
+// The source's MP3 name, or when claim refuses it, the whole name plus ".mp3", with
+// one ".mp3" more for as long as claim refuses.
+template <typename claim_function>
+Text claimed_mp3_path(const Text& source, claim_function claim)
+{
+    Text mp3 = mp3_path_for(source);
+    if (claim(mp3))
+        return mp3;
+    mp3 = source + ".mp3";
+    while (!claim(mp3))
+        mp3 += ".mp3";
+    return mp3;
 }
 
 class batch_planner {
@@ -31,7 +55,7 @@ public:
         else if (disk_.exists(path))
             add_file(path);
         else
-            plan_.failures.push_back({path, missing_file_reason()});
+            plan_.failures.push_back({path, missing_file_reason(), plan_.conversions.size()});
     }
 
     conversion_plan take() { return std::move(plan_); }
@@ -40,12 +64,12 @@ private:
     void walk(const Text& folder)
     {
         std::vector<folder_entry> entries = disk_.list_folder(folder);
-        std::ranges::sort(entries, {}, &folder_entry::name);
+        std::ranges::sort(entries, natural_order_less, &folder_entry::name);
         for (const folder_entry& entry : entries) {
             const Text path = path_in_directory(folder, entry.name);
             if (entry.is_folder)
                 walk(path);
-            else if (!is_own_output(entry.name))
+            else if (!is_own_output(path, disk_))
                 add_file(path);
         }
     }
@@ -72,13 +96,9 @@ private:
     // which no other source of the folder can claim first.
     Text distinct_mp3_path(const Text& source)
     {
-        Text mp3 = mp3_path_for(source);
-        if (claimed_mp3s_.insert(folded_case(mp3)).second)
-            return mp3;
-        mp3 = source + ".mp3";
-        while (!claimed_mp3s_.insert(folded_case(mp3)).second)
-            mp3 += ".mp3";
-        return mp3;
+        return claimed_mp3_path(source, [this](const Text& mp3) {
+            return !is_voice_on_disk(mp3, disk_) && claimed_mp3s_.insert(folded_case(mp3)).second;
+        });
     }
 
     const disk_view& disk_;
@@ -119,14 +139,15 @@ refusal refusal_of_single_file(const Text& path, const disk_view& disk)
 }
 
 // Converted whatever its name, and into its MP3 even when one is there already:
-// the user asked for this very file.
+// the user asked for this very file. A voice file in that MP3's place is kept.
 conversion_plan plan_single_file(const Text& path, const disk_view& disk)
 {
     conversion_plan plan;
     plan.single_file = true;
     plan.refused = refusal_of_single_file(path, disk);
     if (plan.refused == refusal::none)
-        plan.conversions.push_back({path, mp3_path_for(path)});
+        plan.conversions.push_back(
+            {path, claimed_mp3_path(path, [&disk](const Text& mp3) { return !is_voice_on_disk(mp3, disk); })});
     else
         plan.refused_path = path;
     return plan;
@@ -158,4 +179,14 @@ conversion_plan plan_conversions(const Text& request, const disk_view& disk)
     if (is_batch_request(request, disk))
         return plan_batch(split_path_list(request), disk);
     return plan_single_file(cleaned_path(request), disk);
+}
+
+std::vector<conversion_failure> failures_in_plan_order(const conversion_plan& plan,
+                                                       const std::vector<conversion_failure>& run_failures)
+{
+    std::vector<conversion_failure> failures = plan.failures;
+    failures.insert(failures.end(), run_failures.begin(), run_failures.end());
+    // Stable: a path that names nothing stays before the conversion planned after it.
+    std::ranges::stable_sort(failures, {}, &conversion_failure::conversions_before);
+    return failures;
 }

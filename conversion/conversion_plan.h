@@ -42,6 +42,8 @@ struct planned_conversion {
 struct conversion_failure {
     Text source;
     Text reason;
+    // Where the source stands in the plan: the number of conversions planned before it.
+    std::size_t conversions_before = 0;
 };
 
 // The files a batch passes over.
@@ -70,3 +72,9 @@ bool is_batch_request(const Text& text, const disk_view& disk);
 
 // The plan for the edit box's text.
 conversion_plan plan_conversions(const Text& request, const disk_view& disk);
+
+// All failures of a batch, the plan's own (paths that name nothing) and those of its
+// conversions, in the plan's order: the paths as the user named them, a folder's files
+// in the natural order of their names. Conversions end in any order, side by side.
+std::vector<conversion_failure> failures_in_plan_order(const conversion_plan& plan,
+                                                       const std::vector<conversion_failure>& run_failures);

@@ -12,17 +12,112 @@
 #include "conversion/conversion_messages.h"
 #include "conversion/file_conversion.h"
 #include "conversion/file_operations.h"
+#include "conversion/progress_display.h"
 #include "conversion/tool_runner.h"
 
 namespace {
 constexpr int most_parallel_conversions = 4;
 
+class batch_display;
+
+// The window as one file of a batch sees it: what the file's tools print of their
+// progress goes to the batch, which alone shows anything.
+class file_progress_view final : public conversion_view {
+public:
+    file_progress_view(batch_display& batch, int position) : batch_(batch), position_(position) { }
+
+    Text path_text() const override;
+    void set_input_enabled(bool enabled) override;
+    void show_progress_position(std::int32_t percent) override;
+    void show_progress_caption(const Text&) override { }
+    void show_window_caption(const Text& caption) override;
+    bool is_closed() const override;
+
+private:
+    batch_display& batch_;
+    int position_;
+};
+
+// A batch on the window: the bar and the label show the whole batch's progress, the
+// caption how many files have finished.
+class batch_display {
+public:
+    batch_display(conversion_view& window, int file_count) : window_(window), progress_(file_count)
+    {
+        file_views_.reserve(file_count);
+        for (int position = 1; position <= file_count; ++position)
+            file_views_.emplace_back(*this, position);
+        show_progress();
+        show_caption();
+    }
+    batch_display(const batch_display&) = delete;
+    batch_display& operator=(const batch_display&) = delete;
+
+    conversion_view& window() const { return window_; }
+    conversion_view* file_view(int position) { return &file_views_[position - 1]; }
+
+    void file_progressed(int position, std::int32_t percent)
+    {
+        progress_.file_progressed(position, percent);
+        show_progress();
+    }
+
+    void file_finished(int position)
+    {
+        progress_.file_finished(position);
+        show_progress();
+        show_caption();
+    }
+
+private:
+    void show_progress()
+    {
+        const progress_display display = progress_.display();
+        window_.show_progress_position(display.position);
+        window_.show_progress_caption(display.caption);
+    }
+
+    void show_caption()
+    {
+        window_.show_window_caption(batch_caption(progress_.finished_count(), progress_.file_count()));
+    }
+
+    conversion_view& window_;
+    batch_progress progress_;
+    std::vector<file_progress_view> file_views_;
+};
+
+Text file_progress_view::path_text() const
+{
+    return batch_.window().path_text();
+}
+
+void file_progress_view::set_input_enabled(bool enabled)
+{
+    batch_.window().set_input_enabled(enabled);
+}
+
+void file_progress_view::show_progress_position(std::int32_t percent)
+{
+    batch_.file_progressed(position_, percent);
+}
+
+void file_progress_view::show_window_caption(const Text& caption)
+{
+    batch_.window().show_window_caption(caption);
+}
+
+bool file_progress_view::is_closed() const
+{
+    return batch_.window().is_closed();
+}
+
 class conversion_run final : public tool_work {
 public:
     conversion_run(const std::vector<planned_conversion>& conversions, const tool_paths& tools,
-                   conversion_view& view, int parallel, bool show_batch_caption)
-        : conversions_(conversions), tools_(tools), view_(view), show_batch_caption_(show_batch_caption),
-          parallel_(std::max(parallel, 1))
+                   conversion_view& view, int parallel, bool is_batch)
+        : conversions_(conversions), tools_(tools), view_(view), parallel_(std::max(parallel, 1)),
+          batch_(is_batch ? std::make_unique<batch_display>(view, static_cast<int>(conversions.size())) : nullptr)
     {
     }
 
@@ -30,9 +125,6 @@ public:
     {
         take_up_ended_tools();
         start_while_room();
-        if (running_.empty())
-            return;
-        follow_oldest();
         for (auto& conversion : running_)
             conversion->read_waiting_output(displayed(*conversion));
     }
@@ -76,7 +168,7 @@ private:
             auto conversion =
                 std::make_unique<file_conversion>(conversions_[next_], static_cast<int>(next_) + 1, tools_);
             ++next_;
-            conversion->start(running_.empty() ? &view_ : nullptr);
+            conversion->start(batch_ ? batch_->file_view(conversion->position()) : running_.empty() ? &view_ : nullptr);
             if (conversion->is_running())
                 running_.push_back(std::move(conversion));
             else
@@ -84,17 +176,11 @@ private:
         }
     }
 
-    void follow_oldest()
-    {
-        const int position = running_.front()->position();
-        if (position == shown_position_ || !show_batch_caption_)
-            return;
-        shown_position_ = position;
-        view_.show_window_caption(batch_caption(position, static_cast<int>(conversions_.size())));
-    }
-
+    // A single file's tool output drives the bar and the label as it comes.
     conversion_view* displayed(const file_conversion& conversion)
     {
+        if (batch_)
+            return batch_->file_view(conversion.position());
         return &conversion == running_.front().get() ? &view_ : nullptr;
     }
 
@@ -103,17 +189,19 @@ private:
         if (conversion.succeeded())
             ++outcome_.converted;
         else
-            outcome_.failures.push_back({conversion.planned().source, conversion.failure_reason()});
+            outcome_.failures.push_back({conversion.planned().source, conversion.failure_reason(),
+                                         static_cast<std::size_t>(conversion.position() - 1)});
+        if (batch_)
+            batch_->file_finished(conversion.position());
     }
 
     const std::vector<planned_conversion>& conversions_;
     const tool_paths& tools_;
     conversion_view& view_;
-    const bool show_batch_caption_;
     const int parallel_;
+    std::unique_ptr<batch_display> batch_;  // none for a single file
     std::size_t next_ = 0;
     std::list<std::unique_ptr<file_conversion>> running_;  // the oldest first
-    int shown_position_ = 0;
     run_outcome outcome_;
 };
 
@@ -140,10 +228,10 @@ int parallel_conversions()
 }
 
 run_outcome run_conversions(const std::vector<planned_conversion>& conversions, const tool_paths& tools,
-                            conversion_view& view, int parallel, bool show_batch_caption)
+                            conversion_view& view, int parallel, bool is_batch)
 {
     remove_earlier_debris(conversions);
-    conversion_run run(conversions, tools, view, parallel, show_batch_caption);
+    conversion_run run(conversions, tools, view, parallel, is_batch);
     if (run_tool_with_progress(run, view) == tool_run_end::window_closed)
         return run.cancel();
     return run.outcome();

@@ -16,8 +16,9 @@ struct run_outcome {
 // One conversion for every processor this process may use, at most four.
 int parallel_conversions();
 
-// Runs up to `parallel` conversions side by side. The bar and the label follow
-// the oldest running file; with show_batch_caption, the window's caption tells
-// that file's place in the plan ("Velmora — 3/120").
+// Runs up to `parallel` conversions side by side. A single file's tool output
+// drives the bar and the label; a batch shows its whole progress there, and in
+// the window's caption the files finished of all ("Velmora — 3/120"). The
+// failures carry their place in the plan.
 run_outcome run_conversions(const std::vector<planned_conversion>& conversions, const tool_paths& tools,
-                            conversion_view& view, int parallel, bool show_batch_caption);
+                            conversion_view& view, int parallel, bool is_batch);

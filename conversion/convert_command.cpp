@@ -34,8 +34,8 @@ run_outcome run_plan(const conversion_plan& plan, conversion_view& view)
         return run_conversions(plan.conversions, *tools, view, parallel, !plan.single_file);
     }
     run_outcome outcome;
-    for (const planned_conversion& conversion : plan.conversions)
-        outcome.failures.push_back({conversion.source, tools_not_written_reason()});
+    for (std::size_t index = 0; index < plan.conversions.size(); ++index)
+        outcome.failures.push_back({plan.conversions[index].source, tools_not_written_reason(), index});
     return outcome;
 }
 
@@ -57,8 +57,7 @@ void report_single_file(const run_outcome& outcome)
 
 void report_batch(const conversion_plan& plan, const run_outcome& outcome)
 {
-    std::vector<conversion_failure> failures = plan.failures;
-    failures.insert(failures.end(), outcome.failures.begin(), outcome.failures.end());
+    const std::vector<conversion_failure> failures = failures_in_plan_order(plan, outcome.failures);
     Text list_path;
     if (!failures.empty())
         list_path = write_failure_list(plan.failure_list_path, failures);

@@ -1,6 +1,8 @@
 #include "conversion/progress_display.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
 
 namespace {
 constexpr char label_suffix[] = " %";
@@ -85,4 +87,32 @@ std::optional<progress_display> progress_reader::display_for(const Text& chunk)
     const Text joined = unfinished_figure_ + chunk;
     unfinished_figure_ = unfinished_figure(joined);
     return display_for_chunk(joined);
+}
+
+batch_progress::batch_progress(int file_count) : file_percents_(std::max(file_count, 0), 0) { }
+
+void batch_progress::file_progressed(int position, std::int32_t percent)
+{
+    raise(position, std::clamp(percent, 0, 100));
+}
+
+void batch_progress::file_finished(int position)
+{
+    raise(position, 100);
+    ++finished_count_;
+}
+
+void batch_progress::raise(int position, int percent)
+{
+    int& file_percent = file_percents_.at(position - 1);
+    if (percent <= file_percent)
+        return;
+    percent_sum_ += percent - file_percent;
+    file_percent = percent;
+}
+
+progress_display batch_progress::display() const
+{
+    const auto percent = file_percents_.empty() ? 0 : static_cast<std::int32_t>(percent_sum_ / file_count());
+    return {percent, std::to_string(percent) + label_suffix};
 }

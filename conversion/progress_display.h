@@ -3,6 +3,7 @@
 // percentage label. Portable: the tool runner feeds it what it read.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "common/text.h"
 
@@ -34,4 +35,32 @@ public:
 
 private:
     Text unfinished_figure_;
+};
+
+// A batch's progress as a whole, for the bar and the label: the files finished and the
+// share of their own work that the running ones have reported. Files run side by side
+// and each starts from 0, so the whole is kept from their figures, never from the figure
+// that came last: it only goes forward, and shows 100 % only once every file has done
+// all of its work.
+class batch_progress {
+public:
+    explicit batch_progress(int file_count);
+
+    // What a running file has done of its own work, in percent (its encoder's figure).
+    // A figure below one it gave before, or outside 0...100, takes nothing back.
+    void file_progressed(int position, std::int32_t percent);
+    // The file at this place in the batch (from 1) has ended, converted or not.
+    void file_finished(int position);
+
+    int file_count() const { return static_cast<int>(file_percents_.size()); }
+    int finished_count() const { return finished_count_; }
+    // The bar's position and the label ("37 %") for the whole batch.
+    progress_display display() const;
+
+private:
+    void raise(int position, int percent);
+
+    std::vector<int> file_percents_;
+    long long percent_sum_ = 0;
+    int finished_count_ = 0;
 };

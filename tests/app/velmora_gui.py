@@ -19,6 +19,15 @@ STREAMS = os.path.join(VECTORS, "vectors", "extra", "bitstream")
 SESSION = os.path.join(HERE, "..", "wine", "session")
 
 
+def long_stream(stream, repeats):
+    """A WeChat SILK stream with its packets repeated: a voice message that many times as long."""
+    marked_header = b"\x02#!SILK_V3"
+    with open(os.path.join(STREAMS, stream), "rb") as f:
+        content = f.read()
+    assert content.startswith(marked_header), stream
+    return marked_header + content[len(marked_header):] * repeats
+
+
 def windows_path(path):
     """The path under Wine's drive Z:, which is the Unix root."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")

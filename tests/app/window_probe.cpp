@@ -2,6 +2,11 @@
 //
 //   window_probe edit-text            prints the text of the path field
 //   window_probe caption              prints the window's caption
+//   window_probe progress             prints the caption, the percentage label, the bar's
+//                                     position and the label once more, a line each: the
+//                                     window may change between two reads, and a label
+//                                     read the same twice tells that the bar read between
+//                                     belongs to it
 //   window_probe click CAPTION        presses the window's button of that caption
 //   window_probe focus-edit           puts the caret into the path field
 //   window_probe set-edit TEXT        puts TEXT into the path field, as a paste does
@@ -33,6 +38,7 @@
 // page. Exit status 1 when the window is not there, 3 when a drop did not arrive.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include "common/unicode.h"
@@ -126,6 +132,21 @@ HWND icon_of(HWND dialog)
     HWND found = nullptr;
     EnumChildWindows(dialog, match_icon, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+// The percentage label: the one of the window's labels that stands above the bar.
+HWND percentage_label(HWND window, HWND bar)
+{
+    RECT bar_place;
+    GetWindowRect(bar, &bar_place);
+    for (HWND label = FindWindowExW(window, nullptr, L"VelmoraLabel", nullptr); label != nullptr;
+         label = FindWindowExW(window, label, L"VelmoraLabel", nullptr)) {
+        RECT place;
+        GetWindowRect(label, &place);
+        if (place.left >= bar_place.left && place.bottom <= bar_place.top)
+            return label;
+    }
+    return nullptr;
 }
 
 std::string file_content(const std::string& path)
@@ -236,6 +257,14 @@ int probe(const std::vector<std::string>& argv)
         print(text_of(FindWindowExW(window, nullptr, L"EDIT", nullptr)));
     } else if (command == "caption") {
         print(text_of(window));
+    } else if (command == "progress") {
+        HWND bar = FindWindowExW(window, nullptr, PROGRESS_CLASSW, nullptr);
+        HWND label = percentage_label(window, bar);
+        if (bar == nullptr || label == nullptr)
+            return 1;
+        const std::string first_label = text_of(label);
+        const auto position = SendMessageW(bar, PBM_GETPOS, 0, 0);
+        print(text_of(window) + "\n" + first_label + "\n" + std::to_string(position) + "\n" + text_of(label));
     } else if (command == "focus-edit") {
         // Focus is a thread's own business; joining its input state lets us set it.
         const DWORD window_thread = GetWindowThreadProcessId(window, nullptr);

@@ -114,6 +114,35 @@ TEST(extended_length_path, is_given_to_full_paths_near_the_old_limit_only)
         EXPECT_EQ(extended_length_path(c.path), c.expected) << c.path;
 }
 
+TEST(natural_order_less, compares_runs_of_digits_as_numbers_and_letters_without_case)
+{
+    // In the order expected; every name comes before each one after it.
+    const std::vector<Text> names = {
+        "msg 2 (1).silk",
+        "msg.silk",
+        "msg1.silk",
+        "MSG2.silk",
+        "msg2.silk",
+        "msg9.silk",
+        "msg010.silk",
+        "msg10.silk",
+        "msg10a.silk",
+        "msg18446744073709551616.silk",  // beyond 64 bits
+        "msg99999999999999999999.silk",
+        "v1.2.9",
+        "v1.2.10",
+        "第2条.silk",
+        "第10条.silk",
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_FALSE(natural_order_less(names[i], names[i])) << names[i];
+        for (std::size_t j = i + 1; j < names.size(); ++j) {
+            EXPECT_TRUE(natural_order_less(names[i], names[j])) << names[i] << " before " << names[j];
+            EXPECT_FALSE(natural_order_less(names[j], names[i])) << names[j] << " after " << names[i];
+        }
+    }
+}
+
 TEST(partial_file_name, is_made_and_recognised_in_any_case_but_nothing_else_is)
 {
     EXPECT_EQ(partial_file_name(500, 3), "~velmora-500-3.part");

@@ -49,4 +49,29 @@ TEST(voice_formats, each_reading_of_the_same_first_bytes)
         EXPECT_EQ(has_voice_header(row.first_bytes), row.window_silk || row.amr.has_value()) << shown;
     }
 }
+TEST(voice_formats, a_real_mp3_starts_with_an_id3v2_tag_or_an_mpeg_audio_frame_header)
+{
+    const struct {
+        std::string first_bytes;
+        bool mp3;
+    } rows[] = {
+        {"ID3\x04\x00",            true},
+        {"\xFF\xFB\x90\x64",     true},   // MPEG-1 layer III
+        {"\xFF\xF3\x48",          true},   // MPEG-2 layer III
+        {"\xFF\xE3\x18",          true},   // MPEG-2.5 layer III, as LAME writes 12 kHz
+        {"\xFF\xFD",               true},   // MPEG-1 layer II
+        {"\xFF\xEB",               false},  // the reserved version
+        {"\xFF\xF9",               false},  // the reserved layer
+        {"\xFF\xD3",               false},  // ten sync bits
+        {"\xFE\xFB",               false},
+        {"\xFF",                    false},
+        {"id3",                      false},
+        {"ID",                       false},
+        {"",                         false},
+        {"\x02#!SILK_V3",           false},
+        {"#!AMR\n",                 false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(has_mp3_header(row.first_bytes), row.mp3) << testing::PrintToString(row.first_bytes);
+}
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Batch conversion under Wine and Xvfb: a folder tree of voice files (SILK, AMR-NB and
 AMR-WB) converted with one press of "转换", a second run that finds nothing new, AMR files
-converted one at a time, and closing the window in the middle of a batch.
+converted one at a time, closing the window in the middle of a batch, files named .mp3
+judged by their content, failures told in the order of the paths, and the bar, the label
+and the caption following the whole batch.
 
 usage: batch_wine_test.py <velmora.exe> <window_probe.exe> <work folder> [unittest arguments]
 Skips without the SILK reference material ($SILK_VECTORS).
@@ -20,7 +22,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(here, "..", "app"), os.path.join(here, "..", "decoder_tool")]
 import amr_files  # noqa: E402
 from listening import LIKENESS_THRESHOLD, decoded_by_the_programs_decoder, likeness  # noqa: E402
-from velmora_gui import STREAMS, VECTORS, SessionTest, Velmora, windows_path  # noqa: E402
+from velmora_gui import STREAMS, VECTORS, SessionTest, Velmora, long_stream, windows_path  # noqa: E402
 
 PROGRAM, PROBE, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
 SCREENSHOTS = os.path.join(WORK, "screenshots")
@@ -90,11 +92,13 @@ class batch_conversion(SessionTest):
             f.write(OLD_MP3)
         with open(os.path.join(self.root, "notes.txt"), "w") as f:
             f.write("not a voice file")
-        # Immutable: nothing can be created in it, not even by root.
-        locked = os.path.join(self.root, "locked")
-        if subprocess.run(["chattr", "+i", locked], capture_output=True).returncode != 0:
+        self.lock(os.path.join(self.root, "locked"))
+
+    def lock(self, folder):
+        """Makes the folder immutable: nothing can be created in it, not even by root."""
+        if subprocess.run(["chattr", "+i", folder], capture_output=True).returncode != 0:
             self.skipTest("chattr +i is needed to make a folder where no MP3 can be written")
-        self.addCleanup(subprocess.run, ["chattr", "-i", locked])
+        self.addCleanup(subprocess.run, ["chattr", "-i", folder])
 
     def leftovers(self):
         """Files a conversion may leave behind: temporary PCMs and partial MP3s."""
@@ -168,6 +172,101 @@ class batch_conversion(SessionTest):
 
     def test_an_amr_wb_file_converts_on_its_own(self):
         self.convert_one_amr_file("wide.awb")
+
+    def test_mp3_names_are_judged_by_content_and_failures_come_in_the_order_of_the_paths(self):
+        with open(os.path.join(STREAMS, "header_only.silk"), "rb") as f:
+            no_voice = f.read()
+        music = {"tagged.mp3": OLD_MP3, "untagged.mp3": b"\xff\xfb\x90\x64" + bytes(400)}
+        files = {
+            "voice.mp3": long_stream("wechat_24k_20ms.silk", 1),  # a voice message saved under an MP3 name
+            "notes.mp3": b"not a voice file",
+            "第1条/语音.silk": long_stream("wechat_24k_20ms.silk", 15),  # five minutes decoded before it fails
+            "第2条.silk": no_voice,  # these two fail at once
+            "第10条.silk": no_voice,
+            **music,
+        }
+        for name, content in files.items():
+            os.makedirs(os.path.dirname(os.path.join(self.root, name)), exist_ok=True)
+            with open(os.path.join(self.root, name), "wb") as f:
+                f.write(content)
+        self.lock(os.path.join(self.root, "第1条"))
+        gone = windows_path(os.path.join(WORK, "gone.silk"))
+
+        self.app.type_into_edit_box(windows_path(self.root) + ";" + gone, tries=3)
+        self.app.click("转换")
+        summary = self.finish_batch("batch-mp3-names-and-failure-order.png")
+
+        self.assert_counts(summary, converted=1, skipped=1, failed=4)
+        self.assertIn("不是silk语音 1 个，MP3已存在 0 个", summary)
+        self.assertGreater(os.path.getsize(os.path.join(self.root, "voice.mp3.mp3")), 1000)
+        with open(os.path.join(self.root, "voice.mp3"), "rb") as f:
+            self.assertTrue(f.read().startswith(b"\x02#!SILK_V3"))
+        for name, content in music.items():
+            with open(os.path.join(self.root, name), "rb") as f:
+                self.assertEqual(f.read(), content, name)
+        # The paths as named, the folder's files by the numbers in their names; they end in another order.
+        in_order = [windows_path(os.path.join(self.root, name))
+                    for name in ("第1条/语音.silk", "第2条.silk", "第10条.silk")] + [gone]
+        shown = [line.split("：")[0] for line in summary.splitlines() if line.startswith("Z:\\")]
+        self.assertEqual(shown, in_order, summary)
+        with open(os.path.join(self.root, FAILURE_LIST), "rb") as f:
+            listed = [line.split("\t")[0] for line in f.read().decode("utf-8-sig").splitlines()]
+        self.assertEqual(listed, in_order)
+
+        # The MP3 made of voice.mp3 is no input now.
+        self.app.type_into_edit_box(windows_path(self.root), tries=3)
+        self.app.click("转换")
+        summary = self.finish_batch("batch-mp3-names-second-run.png")
+        self.assert_counts(summary, converted=0, skipped=2, failed=3)
+        self.assertIn("不是silk语音 1 个，MP3已存在 1 个", summary)
+
+    def progress_shown(self):
+        """The caption, the label, the bar's position and the label read once more: when both
+        reads of the label agree, the bar read between them belongs to that label."""
+        caption, label, position, label_again = self.app.text("progress").split("\n")
+        return caption, label, int(position), label_again
+
+    def test_the_bar_the_label_and_the_caption_follow_the_whole_batch(self):
+        count = 6
+        os.makedirs(self.root)
+        # Each one 20 s longer than the one before: they end one by one, however many run side by side.
+        for i in range(1, count + 1):
+            with open(os.path.join(self.root, "v%d.silk" % i), "wb") as f:
+                f.write(long_stream("wechat_24k_20ms.silk", i))
+        batch_caption = re.compile(r"Velmora — (\d+)/%d" % count)
+        self.start_batch(windows_path(self.root))
+        self.app.wait_until(lambda: batch_caption.fullmatch(self.app.text("caption")), what="the batch to start")
+
+        # Each value the window shows is read in turn: none may be lower than one read before it.
+        figures = []  # the label's and the bar's, in the order read
+        finished = []  # the caption's count, in the order read
+        agreeing = set()  # figures of a label and a bar read as one
+        counted = set()  # caption counts checked against the MP3s on disk
+        shown = self.progress_shown()
+        while batch_caption.fullmatch(shown[0]):
+            mp3s = len(glob.glob(os.path.join(self.root, "*.mp3")))
+            caption, label, position, label_again = shown
+            for text in (label, label_again):
+                self.assertRegex(text, r"^\d+ %$")
+            figures += [int(label[:-2]), position, int(label_again[:-2])]
+            finished.append(int(batch_caption.fullmatch(caption).group(1)))
+            if label == label_again:
+                self.assertEqual(position, int(label[:-2]), shown)
+                agreeing.add(position)
+            shown = self.progress_shown()
+            # The caption read the same before and after the MP3s were counted: no file ended in between.
+            if shown[0] == caption:
+                self.assertEqual(mp3s, finished[-1], caption)
+                counted.add(mp3s)
+        self.assertEqual(figures, sorted(figures))
+        self.assertEqual(finished, sorted(finished))
+        # Enough was seen that a display driven by single files would have shown itself.
+        self.assertGreaterEqual(len(agreeing), 3, agreeing)
+        self.assertGreaterEqual(len(counted), 3, counted)
+
+        summary = self.finish_batch("batch-progress-end.png")
+        self.assert_counts(summary, converted=count, skipped=0, failed=0)
+        self.assertEqual(self.progress_shown()[1:], ("100 %", 100, "100 %"))
 
     def test_closing_the_window_mid_batch_ends_the_tools_and_leaves_no_partial_file(self):
         os.makedirs(self.root)

@@ -93,6 +93,50 @@ TEST(messages, the_batch_summary_gives_the_counts_the_first_failures_and_the_lis
     EXPECT_EQ(batch_summary_style({}), information_box_style);
     EXPECT_EQ(batch_summary_style({failures[0]}), warning_box_style);
     EXPECT_EQ(batch_caption(3, 120), "Velmora — 3/120");
+    EXPECT_EQ(batch_caption(0, 120), "Velmora — 0/120");
+}
+
+TEST(batch_progress, shows_the_whole_batch_only_going_forward_whichever_file_reports)
+{
+    // Four files, two of them side by side at a time, as the run reports them.
+    enum class event { progressed, finished };
+    const struct {
+        event what;
+        int position;
+        std::int32_t percent;
+        std::int32_t bar;  // afterwards
+        const char* label;
+        int finished;
+    } steps[] = {
+        {event::progressed, 1, 0, 0, "0 %", 0},
+        {event::progressed, 1, 40, 10, "10 %", 0},
+        {event::progressed, 2, 100, 35, "35 %", 0},
+        {event::progressed, 2, 0, 35, "35 %", 0},  // a later run's first figure, or a remark
+        {event::finished, 2, 0, 35, "35 %", 1},
+        {event::finished, 1, 0, 50, "50 %", 2},  // failed at 40 %: done all the same
+        {event::progressed, 3, 250, 75, "75 %", 2},
+        {event::progressed, 3, -5, 75, "75 %", 2},
+        {event::progressed, 4, 99, 99, "99 %", 2},
+        {event::finished, 3, 0, 99, "99 %", 3},
+        {event::finished, 4, 0, 100, "100 %", 4},
+    };
+    batch_progress progress(4);
+    EXPECT_EQ(progress.display().position, 0);
+    EXPECT_EQ(progress.display().caption, "0 %");
+    EXPECT_EQ(progress.file_count(), 4);
+    for (const auto& step : steps) {
+        if (step.what == event::progressed)
+            progress.file_progressed(step.position, step.percent);
+        else
+            progress.file_finished(step.position);
+        const Text shown = testing::PrintToString(step.position) + " " + testing::PrintToString(step.percent);
+        EXPECT_EQ(progress.display().position, step.bar) << shown;
+        EXPECT_EQ(progress.display().caption, step.label) << shown;
+        EXPECT_EQ(progress.finished_count(), step.finished) << shown;
+    }
+
+    batch_progress nothing(0);
+    EXPECT_EQ(nothing.display().position, 0);
 }
 TEST(error_line_finder, keeps_the_first_error_line_even_when_split_between_reads)
 {

@@ -179,15 +179,15 @@ TEST(batch_plan, takes_several_files_and_folders_once_each_and_reports_missing_p
         .file(R"(E:\v\a.silk)", silk)
         .file(R"(E:\v\a.amr)", silk)  // would write the same a.mp3
         .file(R"(E:\w\x.silk)", silk)
-        .file(R"(E:\w\y.MP3)", silk);  // a voice file under an MP3 name: never its own output
+        .file(R"(E:\w\y.MP3)", silk);  // a voice file under an MP3 name: the folder's walk takes it
 
     const conversion_plan plan = plan_conversions(join_path_list(
         {R"(E:\v\a.silk)", R"(E:\w)", R"(E:\w\x.silk)", R"(E:\gone.silk)", R"(E:\v\a.amr)", R"(E:\w\y.MP3)"}), disk);
 
-    EXPECT_EQ(sources_of(plan), (std::vector<Text>{R"(E:\v\a.silk)", R"(E:\w\x.silk)", R"(E:\v\a.amr)",
-                                                   R"(E:\w\y.MP3)"}));
-    EXPECT_EQ(plan.conversions[2].mp3, R"(E:\v\a.amr.mp3)");
-    EXPECT_EQ(plan.conversions[3].mp3, R"(E:\w\y.MP3.mp3)");
+    EXPECT_EQ(sources_of(plan), (std::vector<Text>{R"(E:\v\a.silk)", R"(E:\w\x.silk)", R"(E:\w\y.MP3)",
+                                                   R"(E:\v\a.amr)"}));
+    EXPECT_EQ(plan.conversions[2].mp3, R"(E:\w\y.MP3.mp3)");
+    EXPECT_EQ(plan.conversions[3].mp3, R"(E:\v\a.amr.mp3)");
     EXPECT_EQ(plan.skipped.mp3_exists, 0);
     ASSERT_EQ(plan.failures.size(), 1u);
     EXPECT_EQ(plan.failures[0].source, R"(E:\gone.silk)");
@@ -238,6 +238,85 @@ TEST(batch_plan, gives_sources_that_would_share_an_mp3_their_whole_name_and_keep
     EXPECT_EQ(plan.conversions[0].mp3, R"(E:\v\x.silk.mp3)");
     EXPECT_EQ(plan.conversions[1].mp3, R"(E:\v\x.mp3)");
     EXPECT_EQ(plan.conversions[2].mp3, R"(E:\v\x.silk.mp3.mp3)");
+}
+
+TEST(batch_plan, judges_mp3_named_files_by_content_and_never_writes_over_a_voice)
+{
+    tree_disk disk;
+    disk.folder(R"(E:\v)")
+        .file(R"(E:\v\voice.mp3)", wechat_silk)
+        .file(R"(E:\v\song.mp3)", "ID3\x04")
+        .file(R"(E:\v\frame.MP3)", "\xFF\xE3\x18\xC4")  // as LAME begins an MP3 without a tag
+        .file(R"(E:\v\notes.mp3)", "hello")
+        .file(R"(E:\v\older.mp3)", silk)
+        .file(R"(E:\v\older.mp3.mp3)", "\xFF\xFB\x90")  // its MP3, from an earlier batch
+        .file(R"(E:\v\x)", silk)
+        .file(R"(E:\v\x.mp3)", silk);  // a voice where x's MP3 would go
+
+    const conversion_plan plan = plan_conversions(R"(E:\v)", disk);
+    std::vector<std::pair<Text, Text>> items;
+    for (const planned_conversion& conversion : plan.conversions)
+        items.emplace_back(conversion.source, conversion.mp3);
+    EXPECT_EQ(items, (std::vector<std::pair<Text, Text>>{{R"(E:\v\voice.mp3)", R"(E:\v\voice.mp3.mp3)"},
+                                                         {R"(E:\v\x)", R"(E:\v\x.mp3.mp3)"},
+                                                         {R"(E:\v\x.mp3)", R"(E:\v\x.mp3.mp3.mp3)"}}));
+    EXPECT_EQ(plan.skipped.not_a_voice, 1);
+    EXPECT_EQ(plan.skipped.mp3_exists, 1);
+
+    const struct {
+        const char* request;
+        const char* mp3;
+    } single_files[] = {
+        {R"(E:\v\voice.mp3)", R"(E:\v\voice.mp3.mp3)"},
+        {R"(E:\v\x)", R"(E:\v\x.mp3.mp3)"},
+        {R"(E:\v\older.mp3)", R"(E:\v\older.mp3.mp3)"},  // an MP3 is replaced, as always
+    };
+    for (const auto& c : single_files) {
+        const conversion_plan single = plan_conversions(c.request, disk);
+        ASSERT_EQ(single.conversions.size(), 1u) << c.request;
+        EXPECT_EQ(single.conversions[0].mp3, c.mp3) << c.request;
+    }
+}
+
+TEST(batch_plan, walks_each_folder_in_the_natural_order_of_its_names)
+{
+    tree_disk disk;
+    disk.folder(R"(E:\v)")
+        .folder(R"(E:\v\第1条)")
+        .file(R"(E:\v\第1条\语音.silk)", silk)
+        .file(R"(E:\v\第2条.silk)", silk)
+        .file(R"(E:\v\第10条.silk)", silk)
+        .file(R"(E:\v\msg10.silk)", silk)
+        .file(R"(E:\v\MSG9.silk)", silk)
+        .file(R"(E:\v\msg1.silk)", silk);
+    EXPECT_EQ(sources_of(plan_conversions(R"(E:\v)", disk)),
+              (std::vector<Text>{R"(E:\v\msg1.silk)", R"(E:\v\MSG9.silk)", R"(E:\v\msg10.silk)",
+                                 R"(E:\v\第1条\语音.silk)", R"(E:\v\第2条.silk)", R"(E:\v\第10条.silk)"}));
+}
+
+TEST(failures_in_plan_order, follow_the_paths_as_named_whatever_order_the_conversions_end_in)
+{
+    tree_disk disk;
+    disk.folder(R"(E:\v)")
+        .folder(R"(E:\w)")
+        .file(R"(E:\v\msg1.silk)", silk)
+        .file(R"(E:\v\msg2.silk)", silk)
+        .file(R"(E:\v\msg10.silk)", silk)
+        .file(R"(E:\w\a.silk)", silk);
+    const conversion_plan plan = plan_conversions(
+        join_path_list({R"(E:\gone0.silk)", R"(E:\v)", R"(E:\gone1.silk)", R"(E:\w\a.silk)", R"(E:\gone2.silk)"}),
+        disk);
+    ASSERT_EQ(sources_of(plan), (std::vector<Text>{R"(E:\v\msg1.silk)", R"(E:\v\msg2.silk)", R"(E:\v\msg10.silk)",
+                                                   R"(E:\w\a.silk)"}));
+
+    // As they ended: the third file first; the second one converted.
+    const std::vector<conversion_failure> ended = {
+        {R"(E:\v\msg10.silk)", "r", 2}, {R"(E:\w\a.silk)", "r", 3}, {R"(E:\v\msg1.silk)", "r", 0}};
+    std::vector<Text> sources;
+    for (const conversion_failure& failure : failures_in_plan_order(plan, ended))
+        sources.push_back(failure.source);
+    EXPECT_EQ(sources, (std::vector<Text>{R"(E:\gone0.silk)", R"(E:\v\msg1.silk)", R"(E:\v\msg10.silk)",
+                                          R"(E:\gone1.silk)", R"(E:\w\a.silk)", R"(E:\gone2.silk)"}));
 }
 
 TEST(batch_plan, never_takes_what_a_killed_run_left_as_input)
