@@ -161,13 +161,18 @@ std::string file_content(const std::string& path)
     return content;
 }
 
+// The window may change its text between the two messages: a text that filled the
+// room asked for is read again with more room, so a longer new text is never cut.
 std::string text_of(HWND window)
 {
-    const auto length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(std::wcslen(text.c_str()));
-    return utf8(text);
+    std::wstring text;
+    for (auto room = static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 2;; room *= 2) {
+        text.assign(room, L'\0');
+        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(std::wcslen(text.c_str()));
+        if (text.size() + 1 < room)
+            return utf8(text);
+    }
 }
 
 void print(const std::string& text)
