@@ -18,6 +18,8 @@ Text missing_file_reason();
 Text missing_file_message(const Text& path);
 Text completed_message();
 Text failed_message(const Text& reason);
+// One file that another running Velmora is converting at this moment.
+Text converting_elsewhere_message(const Text& path);
 // The box of "关于 Velmora…": the program's version, its licence, and the LAME it
 // carries, by the Debian version of LAME's source package (such as 3.100-6).
 Text about_message(const Text& version, const Text& lame_source_version);
@@ -32,6 +34,12 @@ Text unreadable_voice_reason();
 // Why path could not be written, in the user's words, from the system's error
 // code: a full disk, a folder that refuses writes, a file another program holds.
 Text write_failure_reason(unsigned long system_error, const Text& path);
+// Why the file at path could not be read, from the system's error code: another
+// program holds it, no permission to read it, or the system's own code.
+Text read_failure_reason(unsigned long system_error, const Text& path);
+// The voice file's size or last-write time changed while it was converted: the
+// MP3 would hold only part of it.
+Text voice_changed_reason(const Text& path);
 Text no_mp3_reason();
 Text tools_not_written_reason();
 

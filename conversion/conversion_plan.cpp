@@ -8,9 +8,9 @@
 #include "conversion/conversion_messages.h"
 
 namespace {
-bool starts_as_voice(const Text& path, const disk_view& disk)
+file_head head_of(const Text& path, const disk_view& disk)
 {
-    return has_voice_header(disk.read_head(path, voice_header_probe_size));
+    return disk.read_head(path, voice_header_probe_size);
 }
 
 // Our own results are no input: MP3s would be counted as skipped files on every
@@ -54,7 +54,12 @@ private:
     {
         if (!seen_sources_.insert(folded_case(source)).second)
             return;
-        if (!starts_as_voice(source, disk_)) {
+        const file_head head = head_of(source, disk_);
+        if (head.read_error != 0) {
+            plan_.failures.push_back({source, read_failure_reason(head.read_error, source)});
+            return;
+        }
+        if (!has_voice_header(head.bytes)) {
             ++plan_.skipped.not_a_voice;
             return;
         }
@@ -107,13 +112,18 @@ conversion_plan plan_batch(const std::vector<Text>& paths, const disk_view& disk
     return plan;
 }
 
-refusal refusal_of_single_file(const Text& path, const disk_view& disk)
+refusal refusal_of_single_file(const Text& path, const disk_view& disk, Text& reason)
 {
     if (path.empty())
         return refusal::empty_path;
     if (!disk.exists(path))
         return refusal::missing_file;
-    if (!starts_as_voice(path, disk))
+    const file_head head = head_of(path, disk);
+    if (head.read_error != 0) {
+        reason = read_failure_reason(head.read_error, path);
+        return refusal::unreadable;
+    }
+    if (!has_voice_header(head.bytes))
         return refusal::not_a_voice;
     return refusal::none;
 }
@@ -124,9 +134,9 @@ conversion_plan plan_single_file(const Text& path, const disk_view& disk)
 {
     conversion_plan plan;
     plan.single_file = true;
-    plan.refused = refusal_of_single_file(path, disk);
+    plan.refused = refusal_of_single_file(path, disk, plan.refused_reason);
     if (plan.refused == refusal::none)
-        plan.conversions.push_back({path, mp3_path_for(path)});
+        plan.conversions.push_back({path, mp3_path_for(path), true});
     else
         plan.refused_path = path;
     return plan;

@@ -102,6 +102,8 @@ private:
     {
         if (conversion.succeeded())
             ++outcome_.converted;
+        else if (conversion.skipped_as() != nullptr)
+            ++(outcome_.skipped.*conversion.skipped_as());
         else
             outcome_.failures.push_back({conversion.planned().source, conversion.failure_reason()});
     }
