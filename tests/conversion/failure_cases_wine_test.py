@@ -4,7 +4,7 @@ temporary folder, voice files without voice, messages that share a name, pasted
 and missing paths, a folder that refuses writes, an MP3 another program holds, a
 path of 300 characters, and a program killed mid-batch or just as it starts a tool;
 a voice file written to while it converts, one another program holds, and one
-that another Velmora converts (rival_process.exe, $VELMORA_RIVAL_PROCESS, plays
+that another Velmora converts or has converted meanwhile (rival_process.exe, $VELMORA_RIVAL_PROCESS, plays
 the other program at the moments the test chooses).
 None of them may end in a success with a short, empty or missing MP3.
 
@@ -309,6 +309,25 @@ class failure_cases(SessionTest):
         summary = self.convert(windows_path(self.folder), "converting-elsewhere-ended.png")
         self.assertIn("已转换：1 个\r\n已跳过：1 个（不是silk语音 0 个，MP3已存在 1 个）", summary)
         self.assertEqual(self.mp3s(), ["x.mp3", "y.mp3"])
+
+    def test_an_mp3_another_velmora_made_meanwhile_is_kept_and_counted(self):
+        # One conversion at a time: x.silk starts only once a.silk's conversion has ended.
+        self.app.close()
+        self.app = Velmora(self.session, PROGRAM, PROBE, PROGRAM_FOLDER, launcher=("taskset", "-c", "0"))
+        self.make_file("a.silk", long_stream(3))
+        shutil.copy(STREAM, os.path.join(self.folder, "x.silk"))
+        made_elsewhere = os.path.join(WORK, "an MP3 made elsewhere")
+        with open(made_elsewhere, "wb") as f:
+            f.write(b"ID3 made by another Velmora")
+        x_mp3 = os.path.join(self.folder, "x.mp3")
+        other = self.rival("grow", windows_path(x_mp3), windows_path(made_elsewhere),
+                           windows_path(os.path.join(self.folder, "a.mp3")), ready="watching")
+
+        summary = self.convert(windows_path(self.folder), "made-meanwhile-batch.png")
+        self.assertEqual(other.stdout.read(), b"appended before the encoder started")
+        self.assertIn("已转换：1 个\r\n已跳过：1 个（不是silk语音 0 个，MP3已存在 1 个）\r\n失败：0 个", summary)
+        with open(x_mp3, "rb") as f:
+            self.assertEqual(f.read(), b"ID3 made by another Velmora")
 
     def test_a_path_of_300_characters_converts_alone_and_in_a_batch(self):
         folder = self.folder

@@ -5,12 +5,13 @@
 //       holds the partial file of MP3 exactly as a running Velmora does (the
 //       program's own code), prints "holding", and lets go when its standard
 //       input ends.
-//   rival_process grow VOICE EXTRA MP3
-//       prints "watching", waits until the conversion of VOICE into MP3 has begun
-//       (the MP3's partial file appears), appends the bytes of EXTRA to VOICE, as a
-//       recorder still writing it does, and prints "appended before the encoder
-//       started" when the encoder's partial MP3 was not there yet (so the
-//       conversion's end was certainly still ahead), else "appended too late".
+//   rival_process grow FILE EXTRA MP3
+//       prints "watching", waits until the conversion into MP3 has begun (the
+//       MP3's partial file appears), appends the bytes of EXTRA to FILE (making it
+//       when missing), as a recorder still writing a voice file does, and prints
+//       "appended before the encoder started" when the encoder's partial MP3 was
+//       not there yet (so that conversion's end was certainly still ahead), else
+//       "appended too late".
 //
 // Exit status 1 when the moment never came (a minute) or a file call failed.
 #include <windows.h>
@@ -63,7 +64,7 @@ bool wait_for(const Text& path)
 bool append(const Text& path, const ByteBlock& bytes)
 {
     HANDLE file = CreateFileW(system_path(path).c_str(), FILE_APPEND_DATA,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
@@ -91,13 +92,13 @@ bool encoder_has_started(const Text& mp3)
     return other;
 }
 
-int grow(const Text& voice, const Text& extra_path, const Text& mp3)
+int grow(const Text& file, const Text& extra_path, const Text& mp3)
 {
     const std::optional<Text> extra = read_file_head(extra_path, static_cast<int>(file_size(extra_path)));
     if (!extra)
         return 1;
     print("watching");
-    if (!wait_for(partial_file_path_for(mp3)) || !append(voice, *extra))
+    if (!wait_for(partial_file_path_for(mp3)) || !append(file, *extra))
         return 1;
     print(encoder_has_started(mp3) ? "appended too late" : "appended before the encoder started");
     return 0;
