@@ -230,8 +230,9 @@ class batch_conversion(SessionTest):
         summaries = []
         for program in programs:
             program.wait_for_message_box(seconds=300)
+            self.session.screenshot(os.path.join(SCREENSHOTS, "two-programs-%d.png" % len(summaries)))
             summaries.append(program.text("message-text"))
-        self.session.screenshot(os.path.join(SCREENSHOTS, "two-programs.png"))
+            program.text("close-dialog")
 
         for summary in summaries:
             self.assertIn("失败：0 个", summary)
