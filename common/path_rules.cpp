@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <compare>
+#include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
@@ -209,6 +211,17 @@ bool is_partial_file_name(const Text& name)
     const Text suffix = partial_file_suffix;
     return name.size() >= prefix.size() + suffix.size() && starts_with_ignoring_case(name, prefix)
         && ends_with_ignoring_case(name, suffix);
+}
+
+Text partial_file_path_for(const Text& final_path)
+{
+    // FNV-1a, 64 bits: a name of one folder meets another's digits by chance once in 2^64.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char byte : folded_case(file_name_of(final_path)))
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    return folder_part(final_path) + partial_file_prefix + digits + partial_file_suffix;
 }
 
 Text extended_length_path(const Text& path)

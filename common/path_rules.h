@@ -54,6 +54,12 @@ Text partial_file_name(unsigned long process_id, long number);
 // The pattern that finds them with the system's wildcard search.
 Text partial_file_pattern();
 bool is_partial_file_name(const Text& name);
+// The partial file that stands for an MP3 while it is converted, in the MP3's
+// folder: "~velmora-<16 hex digits>.part", the digits drawn from the MP3's name
+// without regard to case. Every running program that plans that MP3 arrives at
+// this one name, so whoever holds the file is converting it; a hash keeps the
+// name short whatever the MP3's name is.
+Text partial_file_path_for(const Text& final_path);
 
 // The path in the form the system takes beyond its old limit of 260 characters
 // (\\?\C:\..., \\?\UNC\server\share\...), for a full path that comes near that

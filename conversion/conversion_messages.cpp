@@ -8,6 +8,19 @@
 namespace {
 constexpr char contact_note[] = "【如有问题，请联系 Velmora 开发组】";
 constexpr std::size_t failures_shown = 5;
+
+// The system's codes (winerror.h), kept here so that the texts are tested natively.
+constexpr unsigned long access_denied = 5;
+constexpr unsigned long write_protect = 19;
+constexpr unsigned long sharing_violation = 32;
+constexpr unsigned long lock_violation = 33;
+constexpr unsigned long handle_disk_full = 39;
+constexpr unsigned long disk_full = 112;
+
+Text held_by_another_program(const Text& path)
+{
+    return "文件正被其他程序使用：" + path;
+}
 }  // namespace
 
 Text with_contact_note(const Text& body, int blank_count)
@@ -90,13 +103,6 @@ Text unreadable_voice_reason()
 
 Text write_failure_reason(unsigned long system_error, const Text& path)
 {
-    // The system's codes (winerror.h), kept here so that the texts are tested natively.
-    constexpr unsigned long access_denied = 5;
-    constexpr unsigned long write_protect = 19;
-    constexpr unsigned long sharing_violation = 32;
-    constexpr unsigned long lock_violation = 33;
-    constexpr unsigned long handle_disk_full = 39;
-    constexpr unsigned long disk_full = 112;
     switch (system_error) {
     case 0:
         return "无法写入文件：" + path;
@@ -108,7 +114,7 @@ Text write_failure_reason(unsigned long system_error, const Text& path)
         return "没有写入权限（文件夹只读或受保护）：" + path;
     case sharing_violation:
     case lock_violation:
-        return "文件正被其他程序使用：" + path;
+        return held_by_another_program(path);
     default:
         return "无法写入文件（系统错误 " + std::to_string(system_error) + "）：" + path;
     }
@@ -117,6 +123,29 @@ Text write_failure_reason(unsigned long system_error, const Text& path)
 Text temporary_folder_failure_reason(unsigned long system_error, const Text& mp3, const Text& temporary_folder)
 {
     return write_failure_reason(system_error, mp3) + "（问题出在临时文件夹 " + temporary_folder + "）";
+}
+
+Text read_failure_reason(unsigned long system_error, const Text& path)
+{
+    switch (system_error) {
+    case access_denied:
+        return "没有读取权限：" + path;
+    case sharing_violation:
+    case lock_violation:
+        return held_by_another_program(path);
+    default:
+        return "无法读取文件（系统错误 " + std::to_string(system_error) + "）：" + path;
+    }
+}
+
+Text voice_changed_reason(const Text& path)
+{
+    return "语音文件在转换时被修改：" + path;
+}
+
+Text converting_elsewhere_message(const Text& path)
+{
+    return with_contact_note("其他 Velmora 正在转换这个文件：" + path, 4);
 }
 
 Text no_mp3_reason()
@@ -139,9 +168,14 @@ Text batch_summary_text(const skipped_counts& skipped, int converted, const std:
                         const Text& failure_list_path)
 {
     const auto figure = [](auto n) { return std::to_string(n); };
+    // Another running Velmora is rare: its count shows only when it happened.
+    const Text elsewhere = skipped.converting_elsewhere == 0
+        ? Text()
+        : "，其他 Velmora 正在转换 " + figure(skipped.converting_elsewhere) + " 个";
     Text text = "批量转换结束\r\n已转换：" + figure(converted) + " 个\r\n已跳过："
-        + figure(skipped.not_a_voice + skipped.mp3_exists) + " 个（不是silk语音 " + figure(skipped.not_a_voice)
-        + " 个，MP3已存在 " + figure(skipped.mp3_exists) + " 个）\r\n失败：" + figure(failures.size()) + " 个";
+        + figure(skipped.not_a_voice + skipped.mp3_exists + skipped.converting_elsewhere) + " 个（不是silk语音 "
+        + figure(skipped.not_a_voice) + " 个，MP3已存在 " + figure(skipped.mp3_exists) + " 个" + elsewhere
+        + "）\r\n失败：" + figure(failures.size()) + " 个";
     const auto shown = std::min(failures.size(), failures_shown);
     for (std::size_t i = 0; i < shown; ++i)
         text += "\r\n" + failures[i].source + "：" + failures[i].reason;

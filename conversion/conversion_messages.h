@@ -21,6 +21,8 @@ Text missing_file_reason();
 Text missing_file_message(const Text& path);
 Text completed_message();
 Text failed_message(const Text& reason);
+// One file that another running Velmora is converting at this moment.
+Text converting_elsewhere_message(const Text& path);
 // The box of "关于 Velmora…": the program's version, what it converts, the licences
 // of its own work, of LAME (by the Debian version of LAME's source package, such as
 // 3.100-6) and of opencore-amr, and where their texts are.
@@ -41,6 +43,12 @@ Text write_failure_reason(unsigned long system_error, const Text& path);
 // user sees only the MP3, so the reason names it and says that the fault is the
 // temporary folder's.
 Text temporary_folder_failure_reason(unsigned long system_error, const Text& mp3, const Text& temporary_folder);
+// Why the file at path could not be read, from the system's error code: another
+// program holds it, no permission to read it, or the system's own code.
+Text read_failure_reason(unsigned long system_error, const Text& path);
+// The voice file's size or last-write time changed while it was converted: the
+// MP3 would hold only part of it.
+Text voice_changed_reason(const Text& path);
 Text no_mp3_reason();
 Text tools_not_written_reason();
 

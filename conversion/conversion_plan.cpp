@@ -8,9 +8,9 @@
 #include "conversion/conversion_messages.h"
 
 namespace {
-bool starts_as_voice(const Text& path, const disk_view& disk)
+file_head head_of(const Text& path, const disk_view& disk)
 {
-    return has_voice_header(disk.read_head(path, voice_header_probe_size));
+    return disk.read_head(path, voice_header_probe_size);
 }
 
 // Our own results are no input: MP3s would be counted as skipped files on every
@@ -20,14 +20,14 @@ bool is_own_output(const Text& path, const disk_view& disk)
 {
     const Text name = file_name_of(path);
     if (ends_with_ignoring_case(name, ".mp3"))
-        return has_mp3_header(disk.read_head(path, voice_header_probe_size));
+        return has_mp3_header(head_of(path, disk).bytes);
     return same_path(name, failure_list_name) || is_partial_file_name(name);
 }
 
 // A voice file is never written over: a voice x.mp3 beside a voice x does not become x's MP3.
 bool is_voice_on_disk(const Text& path, const disk_view& disk)
 {
-    return disk.exists(path) && starts_as_voice(path, disk);
+    return disk.exists(path) && has_voice_header(head_of(path, disk).bytes);
 }
 
 // The source's MP3 name, or when claim refuses it, the whole name plus ".mp3", with
@@ -78,7 +78,12 @@ private:
     {
         if (!seen_sources_.insert(folded_case(source)).second)
             return;
-        if (!starts_as_voice(source, disk_)) {
+        const file_head head = head_of(source, disk_);
+        if (head.read_error != 0) {
+            plan_.failures.push_back({source, read_failure_reason(head.read_error, source), plan_.conversions.size()});
+            return;
+        }
+        if (!has_voice_header(head.bytes)) {
             ++plan_.skipped.not_a_voice;
             return;
         }
@@ -127,13 +132,18 @@ conversion_plan plan_batch(const std::vector<Text>& paths, const disk_view& disk
     return plan;
 }
 
-refusal refusal_of_single_file(const Text& path, const disk_view& disk)
+refusal refusal_of_single_file(const Text& path, const disk_view& disk, Text& reason)
 {
     if (path.empty())
         return refusal::empty_path;
     if (!disk.exists(path))
         return refusal::missing_file;
-    if (!starts_as_voice(path, disk))
+    const file_head head = head_of(path, disk);
+    if (head.read_error != 0) {
+        reason = read_failure_reason(head.read_error, path);
+        return refusal::unreadable;
+    }
+    if (!has_voice_header(head.bytes))
         return refusal::not_a_voice;
     return refusal::none;
 }
@@ -144,10 +154,10 @@ conversion_plan plan_single_file(const Text& path, const disk_view& disk)
 {
     conversion_plan plan;
     plan.single_file = true;
-    plan.refused = refusal_of_single_file(path, disk);
+    plan.refused = refusal_of_single_file(path, disk, plan.refused_reason);
     if (plan.refused == refusal::none)
         plan.conversions.push_back(
-            {path, claimed_mp3_path(path, [&disk](const Text& mp3) { return !is_voice_on_disk(mp3, disk); })});
+            {path, claimed_mp3_path(path, [&disk](const Text& mp3) { return !is_voice_on_disk(mp3, disk); }), true});
     else
         plan.refused_path = path;
     return plan;

@@ -20,6 +20,12 @@ struct folder_entry {
     bool is_folder = false;
 };
 
+// The first bytes of a file, or why they could not be read.
+struct file_head {
+    Text bytes;
+    unsigned long read_error = 0;  // the system's code; 0 when the file could be read
+};
+
 class disk_view {
 public:
     virtual bool is_folder(const Text& path) const = 0;
@@ -27,8 +33,8 @@ public:
     // The entries of a folder without "." and "..". Folders that lead elsewhere
     // (junctions, links) are left out, so that a walk cannot go round in circles.
     virtual std::vector<folder_entry> list_folder(const Text& folder) const = 0;
-    // Up to count bytes from the start of the file; empty when it cannot be read.
-    virtual Text read_head(const Text& path, int count) const = 0;
+    // Up to count bytes from the start of the file.
+    virtual file_head read_head(const Text& path, int count) const = 0;
 
 protected:
     ~disk_view() = default;
@@ -37,6 +43,9 @@ protected:
 struct planned_conversion {
     Text source;
     Text mp3;
+    // The user asked for this very file: an MP3 there is replaced. In a batch an
+    // MP3 that has appeared since the planning was made by someone else.
+    bool replaces_mp3 = false;
 };
 
 struct conversion_failure {
@@ -50,19 +59,29 @@ struct conversion_failure {
 struct skipped_counts {
     int not_a_voice = 0;  // neither SILK nor AMR
     int mp3_exists = 0;
+    int converting_elsewhere = 0;  // another running Velmora holds its partial file
+
+    skipped_counts& operator+=(const skipped_counts& more)
+    {
+        not_a_voice += more.not_a_voice;
+        mp3_exists += more.mp3_exists;
+        converting_elsewhere += more.converting_elsewhere;
+        return *this;
+    }
 };
 
 // Why a request for one file converts nothing; it is told in a box of its own.
-enum class refusal { none, empty_path, missing_file, not_a_voice };
+enum class refusal { none, empty_path, missing_file, not_a_voice, unreadable };
 
 struct conversion_plan {
     // One file is converted and told as it always was; anything else is a batch.
     bool single_file = false;
     refusal refused = refusal::none;
     Text refused_path;
+    Text refused_reason;  // why an unreadable file could not be read
     std::vector<planned_conversion> conversions;
     skipped_counts skipped;
-    std::vector<conversion_failure> failures;  // paths that name nothing
+    std::vector<conversion_failure> failures;  // paths that name nothing, files that cannot be read
     Text failure_list_path;
 };
 

@@ -188,6 +188,8 @@ private:
     {
         if (conversion.succeeded())
             ++outcome_.converted;
+        else if (conversion.skipped_as() != nullptr)
+            ++(outcome_.skipped.*conversion.skipped_as());
         else
             outcome_.failures.push_back({conversion.planned().source, conversion.failure_reason(),
                                          static_cast<std::size_t>(conversion.position() - 1)});

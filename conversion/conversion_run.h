@@ -9,6 +9,7 @@
 struct run_outcome {
     int converted = 0;
     std::vector<conversion_failure> failures;
+    skipped_counts skipped;  // found taken, or done by someone else, when their turn came
     // The window was closed: the running tools were ended and their files removed.
     bool cancelled = false;
 };

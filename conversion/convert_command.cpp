@@ -21,6 +21,8 @@ Text refusal_message(const conversion_plan& plan)
         return empty_path_message();
     if (plan.refused == refusal::missing_file)
         return missing_file_message(plan.refused_path);
+    if (plan.refused == refusal::unreadable)
+        return failed_message(plan.refused_reason);
     return not_silk_message();
 }
 
@@ -50,9 +52,14 @@ Text write_failure_list(const Text& preferred_path, const std::vector<conversion
     return Text();
 }
 
-void report_single_file(const run_outcome& outcome)
+void report_single_file(const conversion_plan& plan, const run_outcome& outcome)
 {
-    show_message(outcome.failures.empty() ? completed_message() : failed_message(outcome.failures.front().reason));
+    if (!outcome.failures.empty())
+        show_message(failed_message(outcome.failures.front().reason));
+    else if (outcome.skipped.converting_elsewhere > 0)
+        show_message(converting_elsewhere_message(plan.conversions.front().source));
+    else
+        show_message(completed_message());
 }
 
 void report_batch(const conversion_plan& plan, const run_outcome& outcome)
@@ -63,7 +70,9 @@ void report_batch(const conversion_plan& plan, const run_outcome& outcome)
         list_path = write_failure_list(plan.failure_list_path, failures);
     else if (!plan.failure_list_path.empty())
         delete_file(plan.failure_list_path);  // an earlier run's list would name files that are gone
-    message_box(with_contact_note(batch_summary_text(plan.skipped, outcome.converted, failures, list_path), 4),
+    skipped_counts skipped = plan.skipped;
+    skipped += outcome.skipped;
+    message_box(with_contact_note(batch_summary_text(skipped, outcome.converted, failures, list_path), 4),
                 batch_summary_style(failures), message_title());
 }
 }  // namespace
@@ -83,7 +92,7 @@ void convert_button_clicked(conversion_view& view)
         view.show_window_caption(window_caption);
     view.set_input_enabled(true);
     if (plan.single_file)
-        report_single_file(outcome);
+        report_single_file(plan, outcome);
     else
         report_batch(plan, outcome);
 }

@@ -42,6 +42,19 @@ Text reason_for_write_failure(const Text& path, const Text& mp3, const Text& fal
 
 void file_conversion::start(conversion_view* view)
 {
+    // Taken before the partial file appears: a change made by anyone who waits for
+    // the conversion to begin falls after it.
+    source_stamp_ = stamp_of(planned_.source);
+    const hold_result held = claim_.take(partial_file_path_for(planned_.mp3));
+    const unsigned long claim_error = last_system_error();
+    if (held == hold_result::held_by_another)
+        return skip(&skipped_counts::converting_elsewhere);
+    // Checked once the MP3 is ours: another program that made it renamed it into
+    // place while it still held the partial file.
+    if (!planned_.replaces_mp3 && file_exists(planned_.mp3))
+        return skip(&skipped_counts::mp3_exists);
+    if (held == hold_result::failed)
+        return fail(write_failure_reason(claim_error, directory_of(planned_.mp3)));
     pcm_ = new_temporary_file();
     if (pcm_.empty()) {
         const unsigned long error = last_system_error();
@@ -86,6 +99,8 @@ void file_conversion::encoder_ended(const tool_run& run)
         return fail(reason_for_write_failure(partial_mp3_, planned_.mp3, reason));
     if (file_size(partial_mp3_) <= 0)
         return fail(no_mp3_reason());
+    if (stamp_of(planned_.source) != source_stamp_)
+        return fail(voice_changed_reason(planned_.source));
     if (!replace_file(partial_mp3_, planned_.mp3)) {
         const unsigned long error = last_system_error();
         return fail(reason_for_write_failure(planned_.mp3, planned_.mp3, write_failure_reason(error, planned_.mp3)));
@@ -109,5 +124,11 @@ void file_conversion::start_tool(const Text& tool, const Text& tool_name, const 
 void file_conversion::fail(const Text& reason)
 {
     failure_reason_ = reason;
+    done_ = true;
+}
+
+void file_conversion::skip(int skipped_counts::*count)
+{
+    skipped_as_ = count;
     done_ = true;
 }

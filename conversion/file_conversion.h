@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "conversion/conversion_plan.h"
 #include "conversion/conversion_view.h"
+#include "conversion/file_operations.h"
 #include "conversion/tool_deployment.h"
 #include "conversion/tool_output.h"
 #include "conversion/tool_runner.h"
@@ -36,7 +37,10 @@ public:
     void start(conversion_view* view);
     // The running tool has ended: checks its outcome and starts the next one.
     void tool_ended(conversion_view* view);
-    bool succeeded() const { return done_ && failure_reason_.empty(); }
+    bool succeeded() const { return done_ && failure_reason_.empty() && skipped_as_ == nullptr; }
+    // The count a file passed over adds to (another Velmora converts it, or has
+    // made its MP3 since the plan); null for a file converted or failed.
+    int skipped_counts::*skipped_as() const { return skipped_as_; }
 
 private:
     void decoder_ended(const tool_run& run, conversion_view* view);
@@ -44,6 +48,7 @@ private:
     void start_tool(const Text& tool, const Text& tool_name, const Text& command_line, conversion_view* view,
                     output_listener listener);
     void fail(const Text& reason);
+    void skip(int skipped_counts::*count);
 
     planned_conversion planned_;
     int position_;
@@ -51,6 +56,11 @@ private:
     Text pcm_;
     Text partial_mp3_;
     Text failure_reason_;
+    int skipped_counts::*skipped_as_ = nullptr;
+    file_stamp source_stamp_;
+    // The partial file named after the MP3, held from the start to the end:
+    // another running Velmora that reaches this MP3 finds it taken and passes it over.
+    exclusive_hold claim_;
     error_line_finder decoder_errors_;
     std::unique_ptr<tool_process> tool_;
     bool encoding_ = false;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,20 +33,26 @@ private:
     HANDLE handle_;
 };
 
+// Shared with a program that writes it, as the decoder tool's own reading is: a
+// voice file still being recorded can be read.
 file_handle open_for_reading(const Text& path)
 {
-    return file_handle(CreateFileW(system_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file_handle(CreateFileW(system_path(path).c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-Text read_up_to(HANDLE file, std::size_t count)
+// Up to count bytes; nullopt when a read fails (a region another program locked).
+std::optional<Text> read_up_to(HANDLE file, std::size_t count)
 {
     Text bytes(count, '\0');
     std::size_t filled = 0;
     while (filled < count) {
         DWORD read = 0;
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count - filled, 1 << 20));
-        if (!ReadFile(file, bytes.data() + filled, wanted, &read, nullptr) || read == 0)
+        if (!ReadFile(file, bytes.data() + filled, wanted, &read, nullptr))
+            return std::nullopt;
+        if (read == 0)
             break;
         filled += read;
     }
@@ -97,10 +104,22 @@ std::int64_t file_size(const Text& path)
     return (static_cast<std::int64_t>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
 }
 
-Text read_file_head(const Text& path, int count)
+file_stamp stamp_of(const Text& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &attributes))
+        return file_stamp{};
+    const FILETIME& written = attributes.ftLastWriteTime;
+    return {(static_cast<std::int64_t>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow,
+            (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime};
+}
+
+std::optional<Text> read_file_head(const Text& path, int count)
 {
     file_handle file = open_for_reading(path);
-    return file.is_open() && count > 0 ? read_up_to(file.get(), count) : Text();
+    if (!file.is_open())
+        return std::nullopt;
+    return read_up_to(file.get(), std::max(count, 0));
 }
 
 bool file_holds(const Text& path, const ByteBlock& data)
@@ -199,6 +218,24 @@ void remove_abandoned_partial_files(const Text& directory)
             delete_file(path_in_directory(directory, name));
     } while (FindNextFileW(search, &found));
     FindClose(search);
+}
+
+exclusive_hold::~exclusive_hold()
+{
+    if (handle_ != nullptr)
+        CloseHandle(handle_);
+}
+
+hold_result exclusive_hold::take(const Text& path)
+{
+    // Shared with nobody, so that a second program's attempt fails; removed by the
+    // system when the handle closes, also when the program is killed.
+    HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION ? hold_result::held_by_another : hold_result::failed;
+    handle_ = file;
+    return hold_result::held;
 }
 
 unsigned long last_system_error()

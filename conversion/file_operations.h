@@ -2,6 +2,7 @@
 // The file and folder calls of the conversion, each behind a name that says
 // what it does.
 #include <cstdint>
+#include <optional>
 
 #include "common/text.h"
 
@@ -12,8 +13,17 @@ Text run_directory();
 bool file_exists(const Text& path);
 // The size in bytes, or -1 when there is no such file.
 std::int64_t file_size(const Text& path);
-// Up to count bytes from the start of the file; empty when it cannot be read.
-Text read_file_head(const Text& path, int count);
+// Up to count bytes from the start of the file; nullopt when it cannot be read,
+// with the reason in last_system_error().
+std::optional<Text> read_file_head(const Text& path, int count);
+
+// What tells that a file was written to: its size and its last-write time.
+struct file_stamp {
+    std::int64_t size = -1;  // -1: no such file
+    std::uint64_t last_write = 0;
+    bool operator==(const file_stamp&) const = default;
+};
+file_stamp stamp_of(const Text& path);
 // True when the file holds exactly these bytes.
 bool file_holds(const Text& path, const ByteBlock& data);
 
@@ -34,6 +44,25 @@ Text temporary_directory();
 // user's temporary folder when none is given); empty when none could be made,
 // with the reason in last_system_error().
 Text new_temporary_file(const Text& directory = Text());
+
+enum class hold_result { held, held_by_another, failed };
+
+// A file made and held open, shared with nobody, for as long as this object
+// lives, then removed: a sign to other programs that try to take the same file.
+class exclusive_hold {
+public:
+    exclusive_hold() = default;
+    ~exclusive_hold();
+    exclusive_hold(const exclusive_hold&) = delete;
+    exclusive_hold& operator=(const exclusive_hold&) = delete;
+
+    // Makes the file, or takes over one that nobody holds; held_by_another while
+    // another program holds it; failed with the reason in last_system_error().
+    hold_result take(const Text& path);
+
+private:
+    void* handle_ = nullptr;
+};
 
 // Removes the partial files of runs that were killed, once a day old.
 void remove_abandoned_partial_files(const Text& directory);

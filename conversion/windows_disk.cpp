@@ -42,7 +42,9 @@ std::vector<folder_entry> windows_disk::list_folder(const Text& folder) const
     return entries;
 }
 
-Text windows_disk::read_head(const Text& path, int count) const
+file_head windows_disk::read_head(const Text& path, int count) const
 {
-    return read_file_head(path, count);
+    if (std::optional<Text> head = read_file_head(path, count))
+        return {std::move(*head)};
+    return {Text(), last_system_error()};
 }

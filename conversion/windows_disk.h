@@ -7,5 +7,5 @@ public:
     bool is_folder(const Text& path) const override;
     bool exists(const Text& path) const override;
     std::vector<folder_entry> list_folder(const Text& folder) const override;
-    Text read_head(const Text& path, int count) const override;
+    file_head read_head(const Text& path, int count) const override;
 };

@@ -25,6 +25,9 @@
 //   window_probe hold-open PATH SECONDS  keeps the file open, shared with nobody, as a
 //                                     player holds its MP3; prints "open" once it is
 //
+// With several programs running, "window_probe --holding TEXT COMMAND ..." acts on
+// the one whose path field holds TEXT.
+//
 // The dialog and message box commands wait up to ten seconds (none with a last
 // argument --no-wait) for such a window of the program's thread: a dialog of
 // class #32770.
@@ -46,6 +49,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,10 +68,31 @@ std::wstring wide(const std::string& text)
     return std::wstring(utf16.begin(), utf16.end());
 }
 
+std::string text_of(HWND window);
+
+// Whose path field must hold what; unset: the first main window found.
+std::optional<std::string> path_field_wanted;
+
+BOOL CALLBACK match_main_window(HWND window, LPARAM found_address)
+{
+    wchar_t class_name[32];
+    GetClassNameW(window, class_name, 32);
+    if (std::wcscmp(class_name, main_window_class) != 0
+        || text_of(FindWindowExW(window, nullptr, L"EDIT", nullptr)) != *path_field_wanted)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found_address) = window;
+    return FALSE;
+}
+
 HWND main_window()
 {
     for (int tries = 0; tries < 100; ++tries) {
-        if (HWND window = FindWindowW(main_window_class, nullptr))
+        HWND window = nullptr;
+        if (path_field_wanted)
+            EnumWindows(match_main_window, reinterpret_cast<LPARAM>(&window));
+        else
+            window = FindWindowW(main_window_class, nullptr);
+        if (window != nullptr)
             return window;
         Sleep(50);
     }
@@ -326,5 +351,9 @@ extern "C" int wmain(int argc, wchar_t** argv)
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i)
         arguments.push_back(utf8(argv[i]));
+    if (arguments.size() > 2 && arguments[1] == "--holding") {
+        path_field_wanted = arguments[2];
+        arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+    }
     return probe(arguments);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,5 +153,20 @@ TEST(partial_file_name, is_made_and_recognised_in_any_case_but_nothing_else_is)
     for (const char* name : {"velmora-1-2.part", "~velmora-1-2.part.mp3", "~velmora.part", "a~velmora-1-2.part", ""})
         EXPECT_FALSE(is_partial_file_name(name)) << name;
     EXPECT_EQ(partial_file_pattern(), "~velmora-*.part");
+}
+
+TEST(partial_file_path_for, gives_every_program_one_name_for_an_mp3_and_other_mp3s_other_names)
+{
+    const Text partial = partial_file_path_for(R"(E:\语音\msg 1.mp3)");
+    EXPECT_EQ(directory_of(partial), R"(E:\语音)");
+    EXPECT_TRUE(is_partial_file_name(file_name_of(partial))) << partial;
+    EXPECT_EQ(file_name_of(partial).size(), Text("~velmora-0123456789abcdef.part").size()) << partial;
+    EXPECT_EQ(partial_file_path_for(R"(E:\语音\MSG 1.MP3)"), partial) << "Windows takes both for one file";
+    const Text long_name = Text(240, 'v') + ".amr.mp3";
+    EXPECT_EQ(file_name_of(partial_file_path_for(R"(E:\)" + long_name)).size(), file_name_of(partial).size());
+    std::set<Text> names;
+    for (const char* other : {"msg 1.mp3", "msg 2.mp3", "msg 1.amr.mp3", "msg 1.mp3.mp3", "msg1.mp3", "msg 1.mp"})
+        names.insert(file_name_of(partial_file_path_for(Text(R"(E:\v\)") + other)));
+    EXPECT_EQ(names.size(), 6u);
 }
 }  // namespace

@@ -2,8 +2,9 @@
 """Batch conversion under Wine and Xvfb: a folder tree of voice files (SILK, AMR-NB and
 AMR-WB) converted with one press of "转换", a second run that finds nothing new, AMR files
 converted one at a time, closing the window in the middle of a batch, files named .mp3
-judged by their content, failures told in the order of the paths, and the bar, the label
-and the caption following the whole batch.
+judged by their content, failures told in the order of the paths, the bar, the label
+and the caption following the whole batch, and two programs converting one folder at
+the same time.
 
 usage: batch_wine_test.py <velmora.exe> <window_probe.exe> <work folder> [unittest arguments]
 Skips without the SILK reference material ($SILK_VECTORS).
@@ -51,6 +52,23 @@ AMR_TREE = {
 }
 CONVERTED = [n for n in TREE if n not in ("h.silk", "locked/i.silk")] + list(AMR_TREE)
 OLD_MP3 = b"ID3 made by hand"
+
+
+class one_of_two(Velmora):
+    """A program that runs beside another one: the probe tells them apart by the path each holds in
+    its field, given on its command line."""
+
+    def __init__(self, session, path_text):
+        self.path_text = path_text
+        super().__init__(session, PROGRAM, PROBE, os.path.join(WORK, "program"), arguments=(path_text,))
+
+    def probe_run(self, *arguments):
+        return self.session.run(self.probe, "--holding", self.path_text, *arguments)
+
+
+def count_in(summary, label):
+    found = re.search(re.escape(label) + r"：?\s?(\d+) 个", summary)
+    return int(found.group(1)) if found else 0
 
 
 def mp3_of(name):
@@ -288,6 +306,43 @@ class batch_conversion(SessionTest):
         self.assertLess(len(mp3s), 12)
         sizes = {os.path.getsize(p) for p in mp3s}
         self.assertEqual(len(sizes), 1, "every MP3 that stays is complete: %s" % sizes)
+        self.assertEqual(set(self.leftovers()), before)
+
+    def test_two_programs_on_one_folder_convert_every_voice_once(self):
+        folder = os.path.join(WORK, "two_programs")  # no blank: the path goes on a command line as it is
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        voices = ["v%d.silk" % i for i in range(8)]
+        for name in voices:
+            shutil.copy(os.path.join(STREAMS, "wechat_24k_20ms.silk"), os.path.join(folder, name))
+        before = set(self.leftovers())
+        self.app.close()
+        # One folder, named two ways.
+        programs = [one_of_two(self.session, windows_path(folder)), one_of_two(self.session, windows_path(folder) + "\\")]
+        for program in programs:
+            self.addCleanup(program.close)
+
+        programs[0].click("转换")
+        programs[0].wait_until(lambda: glob.glob(os.path.join(folder, "~velmora-*.part")), seconds=60,
+                               what="the first program to be under way")
+        programs[1].click("转换")
+        summaries = []
+        for program in programs:
+            program.wait_for_message_box(seconds=300)
+            self.session.screenshot(os.path.join(SCREENSHOTS, "two-programs-%d.png" % len(summaries)))
+            summaries.append(program.text("message-text"))
+            program.text("close-dialog")
+
+        for summary in summaries:
+            self.assertIn("失败：0 个", summary)
+        # The second planned the whole folder while the first ran, and passed over what the first held.
+        self.assertGreater(count_in(summaries[1], "其他 Velmora 正在转换"), 0, summaries[1])
+        self.assertEqual(sum(count_in(s, "已转换") for s in summaries), len(voices), summaries)
+        self.assertEqual(sum(count_in(s, "已跳过") for s in summaries), len(voices), summaries)
+        sizes = {os.path.getsize(os.path.join(folder, mp3_of(name))) for name in voices}
+        self.assertEqual(len(sizes), 1, "every MP3 whole: %s" % sizes)
+        self.assertGreater(sizes.pop(), 50000)
+        self.assertEqual(glob.glob(os.path.join(folder, "~velmora-*.part")), [])
         self.assertEqual(set(self.leftovers()), before)
 
 

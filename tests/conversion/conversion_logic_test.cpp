@@ -31,7 +31,9 @@ TEST(messages, end_in_blanks_and_the_contact_note_under_one_title)
           std::tuple{not_silk_message(), Text("请检查是否有微信silk语音文件"), 5},
           std::tuple{missing_file_message(R"(E:\v\a.silk)"), Text(R"(找不到文件：E:\v\a.silk)"), 5},
           std::tuple{completed_message(), Text("转换完成"), 4},
-          std::tuple{failed_message("Error: x"), Text("转换失败：Error: x"), 4}}) {
+          std::tuple{failed_message("Error: x"), Text("转换失败：Error: x"), 4},
+          std::tuple{converting_elsewhere_message(R"(E:\v\a.silk)"),
+                     Text(R"(其他 Velmora 正在转换这个文件：E:\v\a.silk)"), 4}}) {
         EXPECT_EQ(text.substr(0, body.size()), body);
         EXPECT_EQ(text.substr(body.size(), blanks + note_start.size()), Text(blanks, ' ') + note_start) << text;
         EXPECT_TRUE(text.ends_with("】")) << text;
@@ -59,6 +61,23 @@ TEST(messages, write_failures_are_told_by_their_cause_with_the_path)
 
     EXPECT_EQ(temporary_folder_failure_reason(112, path, R"(C:\Users\u\AppData\Local\Temp)"),
               "磁盘空间不足：" + path + R"(（问题出在临时文件夹 C:\Users\u\AppData\Local\Temp）)");
+}
+
+TEST(messages, read_failures_are_told_by_their_cause_with_the_path)
+{
+    const Text path = R"(E:\语音\a.silk)";
+    const struct {
+        unsigned long system_error;
+        Text reason;
+    } cases[] = {
+        {32, "文件正被其他程序使用：" + path},  // ERROR_SHARING_VIOLATION
+        {33, "文件正被其他程序使用：" + path},  // ERROR_LOCK_VIOLATION
+        {5, "没有读取权限：" + path},  // ERROR_ACCESS_DENIED
+        {1117, "无法读取文件（系统错误 1117）：" + path},  // ERROR_IO_DEVICE
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_failure_reason(c.system_error, path), c.reason) << c.system_error;
+    EXPECT_EQ(voice_changed_reason(path), "语音文件在转换时被修改：" + path);
 }
 
 TEST(messages, the_about_box_names_the_version_the_licences_and_where_lames_source_is)
@@ -94,6 +113,11 @@ TEST(messages, the_batch_summary_gives_the_counts_the_first_failures_and_the_lis
     EXPECT_EQ(batch_summary_style({failures[0]}), warning_box_style);
     EXPECT_EQ(batch_caption(3, 120), "Velmora — 3/120");
     EXPECT_EQ(batch_caption(0, 120), "Velmora — 0/120");
+
+    // Files another running Velmora converts are counted only when there were any.
+    const skipped_counts taken{.not_a_voice = 2, .mp3_exists = 3, .converting_elsewhere = 4};
+    EXPECT_EQ(batch_summary_text(taken, 9, {}, ""), "批量转换结束\r\n已转换：9 个\r\n已跳过：9 个（不是silk语音 2 个，"
+                                                    "MP3已存在 3 个，其他 Velmora 正在转换 4 个）\r\n失败：0 个");
 }
 
 TEST(batch_progress, shows_the_whole_batch_only_going_forward_whichever_file_reports)
@@ -138,6 +162,7 @@ TEST(batch_progress, shows_the_whole_batch_only_going_forward_whichever_file_rep
     batch_progress nothing(0);
     EXPECT_EQ(nothing.display().position, 0);
 }
+
 TEST(error_line_finder, keeps_the_first_error_line_even_when_split_between_reads)
 {
     error_line_finder finder;

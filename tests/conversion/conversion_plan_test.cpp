@@ -5,6 +5,7 @@
 #include <set>
 
 #include "common/path_rules.h"
+#include "conversion/conversion_messages.h"
 #include "conversion/conversion_plan.h"
 
 namespace {
@@ -24,6 +25,12 @@ public:
         files_[path] = content;
         return *this;
     }
+    // A voice file the system refuses to read, with the system's code.
+    tree_disk& unreadable_file(const Text& path, unsigned long read_error)
+    {
+        read_errors_[path] = read_error;
+        return file(path, wechat_silk);
+    }
 
     bool is_folder(const Text& path) const override { return folders_.contains(without_trailing_backslash(path)); }
     bool exists(const Text& path) const override { return is_folder(path) || files_.contains(path); }
@@ -39,10 +46,12 @@ public:
                 entries.push_back({*name, false});
         return entries;
     }
-    Text read_head(const Text& path, int count) const override
+    file_head read_head(const Text& path, int count) const override
     {
+        if (const auto error = read_errors_.find(path); error != read_errors_.end())
+            return {Text(), error->second};
         const auto it = files_.find(path);
-        return it == files_.end() ? Text() : it->second.substr(0, count);
+        return {it == files_.end() ? Text() : it->second.substr(0, count)};
     }
 
 private:
@@ -55,6 +64,7 @@ private:
 
     std::set<Text> folders_;
     std::map<Text, Text> files_;
+    std::map<Text, unsigned long> read_errors_;
 };
 
 std::vector<Text> sources_of(const conversion_plan& plan)
@@ -329,6 +339,33 @@ TEST(batch_plan, never_takes_what_a_killed_run_left_as_input)
     const conversion_plan plan = plan_conversions(R"(E:\v)", disk);
     EXPECT_EQ(sources_of(plan), std::vector<Text>{R"(E:\v\a.silk)"});
     EXPECT_EQ(plan.skipped.not_a_voice, 0);
+}
+
+TEST(plans, tell_a_file_that_cannot_be_read_by_its_reason_and_never_call_it_no_voice)
+{
+    constexpr unsigned long sharing_violation = 32;
+    constexpr unsigned long access_denied = 5;
+    tree_disk disk;
+    disk.folder(R"(E:\v)")
+        .file(R"(E:\v\a.silk)", silk)
+        .unreadable_file(R"(E:\v\held.silk)", sharing_violation)
+        .unreadable_file(R"(E:\v\private.amr)", access_denied);
+
+    const conversion_plan batch = plan_conversions(R"(E:\v)", disk);
+    EXPECT_EQ(sources_of(batch), std::vector<Text>{R"(E:\v\a.silk)"});
+    EXPECT_EQ(batch.skipped.not_a_voice, 0);
+    ASSERT_EQ(batch.failures.size(), 2u);
+    EXPECT_EQ(batch.failures[0].source, R"(E:\v\held.silk)");
+    EXPECT_EQ(batch.failures[0].reason, read_failure_reason(sharing_violation, R"(E:\v\held.silk)"));
+    EXPECT_EQ(batch.failures[1].reason, read_failure_reason(access_denied, R"(E:\v\private.amr)"));
+
+    const conversion_plan single = plan_conversions(R"(E:\v\held.silk)", disk);
+    EXPECT_EQ(single.refused, refusal::unreadable);
+    EXPECT_EQ(single.refused_path, R"(E:\v\held.silk)");
+    EXPECT_EQ(single.refused_reason, read_failure_reason(sharing_violation, R"(E:\v\held.silk)"));
+    // Only the file the user named replaces an MP3 that is there.
+    EXPECT_TRUE(plan_conversions(R"(E:\v\a.silk)", disk).conversions.at(0).replaces_mp3);
+    EXPECT_FALSE(batch.conversions.at(0).replaces_mp3);
 }
 
 TEST(is_batch_request, for_a_folder_or_several_paths_but_not_for_one_file)

@@ -3,7 +3,10 @@
 temporary folder, a full folder of voice files, voice files without voice, a
 failure list that must follow the last run, messages that share a name, pasted
 and missing paths, a folder that refuses writes, an MP3 another program holds, a
-path of 300 characters, and a program killed mid-batch or just as it starts a tool.
+path of 300 characters, and a program killed mid-batch or just as it starts a tool;
+a voice file written to while it converts, one another program holds, and one
+that another Velmora converts or has converted meanwhile (rival_process.exe, $VELMORA_RIVAL_PROCESS, plays
+the other program at the moments the test chooses).
 None of them may end in a success with a short, empty or missing MP3.
 
 usage: failure_cases_wine_test.py <velmora.exe> <window_probe.exe> <work folder> [unittest arguments]
@@ -21,6 +24,7 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
+from listening import LIKENESS_THRESHOLD, decoded_by_the_programs_decoder, likeness  # noqa: E402
 from velmora_gui import STREAMS, VECTORS, SessionTest, Velmora, windows_path  # noqa: E402
 
 PROGRAM, PROBE, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -28,6 +32,7 @@ STREAM = os.path.join(STREAMS, "wechat_24k_20ms.silk")  # 20 s of voice
 SCREENSHOTS = os.path.join(WORK, "screenshots")
 PROGRAM_FOLDER = os.path.join(WORK, "program")
 MARKED_HEADER = b"\x02#!SILK_V3"
+RIVAL = os.environ.get("VELMORA_RIVAL_PROCESS", "")
 DAY = 24 * 60 * 60
 FAILURE_LIST = "Velmora-失败.txt"
 
@@ -277,6 +282,113 @@ class failure_cases(SessionTest):
         with open(mp3, "rb") as f:
             self.assertEqual(f.read(), b"ID3 played right now")
         self.assertEqual(partial_files(self.temp, self.folder), [])
+
+    def rival(self, *arguments, ready):
+        """rival_process.exe at work beside the program, once it has printed `ready`."""
+        if not os.path.isfile(RIVAL):
+            self.skipTest("rival_process.exe not found at %r ($VELMORA_RIVAL_PROCESS)" % RIVAL)
+        rival = subprocess.Popen([self.session.wine, RIVAL, *arguments], env=self.session.env, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(rival.wait)
+        self.addCleanup(rival.stdout.close)
+        self.addCleanup(rival.stdin.close)
+        self.addCleanup(rival.kill)
+        self.assertEqual(rival.stdout.read(len(ready)), ready.encode())
+        return rival
+
+    def failure_list(self):
+        with open(os.path.join(self.folder, "Velmora-失败.txt"), "rb") as f:
+            return f.read().decode("utf-8-sig")
+
+    def test_a_voice_written_to_while_it_converts_keeps_no_mp3_and_converts_whole_next_time(self):
+        voice = self.make_file("growing.silk", long_stream(6))  # two minutes: the decoder is long at work
+        extra = os.path.join(WORK, "more packets")
+        with open(extra, "wb") as f:
+            f.write(long_stream(1)[len(MARKED_HEADER):])
+        mp3 = os.path.join(self.folder, "growing.mp3")
+        recorder = self.rival("grow", windows_path(voice), windows_path(extra), windows_path(mp3), ready="watching")
+
+        summary = self.convert(windows_path(self.folder), "voice-changed-batch.png", seconds=300)
+        # The change fell between the conversion's start and its end, whatever the machine's speed.
+        self.assertEqual(recorder.stdout.read(), b"appended before the encoder started")
+        reason = "语音文件在转换时被修改：" + windows_path(voice)
+        self.assertIn("已转换：0 个", summary)
+        self.assertIn("失败：1 个\r\n%s：%s" % (windows_path(voice), reason), summary)
+        self.assertEqual(self.failure_list(), "%s\t%s\r\n" % (windows_path(voice), reason))
+        self.assertEqual(self.mp3s(), [])
+        self.assertEqual(partial_files(self.temp, self.folder), [])
+
+        summary = self.convert(windows_path(self.folder), "voice-changed-next-batch.png", seconds=300)
+        self.assertIn("已转换：1 个", summary)
+        # All of it, the appended part too.
+        reference = decoded_by_the_programs_decoder(self.session, PROGRAM_FOLDER, voice, os.path.join(WORK, "whole.pcm"))
+        self.assertEqual(len(reference), 7 * 1001 * 480)  # seven times the stream's 1001 packets of 20 ms
+        self.assertGreaterEqual(likeness(reference, mp3), LIKENESS_THRESHOLD)
+
+    def test_a_voice_file_another_program_holds_is_a_failure_with_its_reason(self):
+        held = os.path.join(self.folder, "held.silk")
+        shutil.copy(STREAM, held)
+        shutil.copy(STREAM, os.path.join(self.folder, "free.silk"))
+        holder = subprocess.Popen([self.session.wine, PROBE, "hold-open", windows_path(held), "600"],
+                                  env=self.session.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.read(4), b"open")
+        reason = "文件正被其他程序使用：" + windows_path(held)
+
+        text = self.convert(windows_path(held), "held-voice-single.png")
+        self.assertTrue(text.startswith("转换失败：" + reason), text)
+
+        summary = self.convert(windows_path(self.folder), "held-voice-batch.png")
+        self.assertIn("已转换：1 个", summary)
+        self.assertIn("不是silk语音 0 个", summary)
+        self.assertIn("失败：1 个\r\n%s：%s" % (windows_path(held), reason), summary)
+        self.assertEqual(self.failure_list(), "%s\t%s\r\n" % (windows_path(held), reason))
+        self.assertEqual(self.mp3s(), ["free.mp3"])
+
+    def test_a_voice_another_velmora_converts_is_skipped_and_counted(self):
+        for name in ("x.silk", "y.silk"):
+            shutil.copy(STREAM, os.path.join(self.folder, name))
+        voice = os.path.join(self.folder, "x.silk")
+        other = self.rival("convert-elsewhere", windows_path(os.path.join(self.folder, "x.mp3")), ready="holding")
+        others_partial_file = partial_files(self.folder)
+
+        summary = self.convert(windows_path(self.folder), "converting-elsewhere-batch.png")
+        self.assertIn("已转换：1 个\r\n已跳过：1 个（不是silk语音 0 个，MP3已存在 0 个，其他 Velmora 正在转换 1 个）"
+                      "\r\n失败：0 个", summary)
+        self.assertEqual(self.mp3s(), ["y.mp3"])
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "Velmora-失败.txt")))
+        text = self.convert(windows_path(voice), "converting-elsewhere-single.png")
+        self.assertTrue(text.startswith("其他 Velmora 正在转换这个文件：" + windows_path(voice)), text)
+        self.assertEqual(partial_files(self.folder), others_partial_file)
+
+        # The other program ended without its MP3: its partial file goes with it, and the next run converts.
+        other.stdin.close()
+        self.assertEqual(other.wait(), 0)
+        self.assertEqual(partial_files(self.folder), [])
+        summary = self.convert(windows_path(self.folder), "converting-elsewhere-ended.png")
+        self.assertIn("已转换：1 个\r\n已跳过：1 个（不是silk语音 0 个，MP3已存在 1 个）", summary)
+        self.assertEqual(self.mp3s(), ["x.mp3", "y.mp3"])
+
+    def test_an_mp3_another_velmora_made_meanwhile_is_kept_and_counted(self):
+        # One conversion at a time: x.silk starts only once a.silk's conversion has ended.
+        self.app.close()
+        self.app = Velmora(self.session, PROGRAM, PROBE, PROGRAM_FOLDER, launcher=("taskset", "-c", "0"))
+        self.make_file("a.silk", long_stream(3))
+        shutil.copy(STREAM, os.path.join(self.folder, "x.silk"))
+        made_elsewhere = os.path.join(WORK, "an MP3 made elsewhere")
+        with open(made_elsewhere, "wb") as f:
+            f.write(b"ID3 made by another Velmora")
+        x_mp3 = os.path.join(self.folder, "x.mp3")
+        other = self.rival("grow", windows_path(x_mp3), windows_path(made_elsewhere),
+                           windows_path(os.path.join(self.folder, "a.mp3")), ready="watching")
+
+        summary = self.convert(windows_path(self.folder), "made-meanwhile-batch.png")
+        self.assertEqual(other.stdout.read(), b"appended before the encoder started")
+        self.assertIn("已转换：1 个\r\n已跳过：1 个（不是silk语音 0 个，MP3已存在 1 个）\r\n失败：0 个", summary)
+        with open(x_mp3, "rb") as f:
+            self.assertEqual(f.read(), b"ID3 made by another Velmora")
 
     def test_a_path_of_300_characters_converts_alone_and_in_a_batch(self):
         folder = self.folder

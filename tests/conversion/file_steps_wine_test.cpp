@@ -161,7 +161,47 @@ TEST_F(conversion_plan_on_disk, judges_the_content_not_the_name)
     remove_folder(path("silk"));
 }
 
+TEST_F(conversion_plan_on_disk, tells_a_file_another_program_holds_from_one_that_is_no_voice)
+{
+    const Text voice = path("held.silk");
+    ASSERT_TRUE(write_file(voice, ByteBlock("\x02#!SILK_V3\x01\x00", 12)));
+    const auto open_as = [&](DWORD access, DWORD sharing) {
+        return CreateFileW(wide(voice).c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+
+    // A recorder still writing it lets others read: it is a voice.
+    HANDLE recorder = open_as(GENERIC_WRITE, FILE_SHARE_READ);
+    ASSERT_NE(recorder, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(plan_conversions(voice, windows_disk()).refused, refusal::none);
+    CloseHandle(recorder);
+
+    HANDLE holder = open_as(GENERIC_READ | GENERIC_WRITE, 0);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const conversion_plan plan = plan_conversions(voice, windows_disk());
+    EXPECT_EQ(plan.refused, refusal::unreadable);
+    EXPECT_EQ(plan.refused_reason, "文件正被其他程序使用：" + voice);
+    CloseHandle(holder);
+}
+
 using file_operations = scratch_folder;
+
+TEST_F(file_operations, an_exclusive_hold_keeps_others_out_and_goes_with_its_holder)
+{
+    const Text partial = path("~velmora-0123456789abcdef.part");
+    ASSERT_TRUE(write_file(partial, "left by a killed run"));
+    {
+        exclusive_hold first;
+        ASSERT_EQ(first.take(partial), hold_result::held) << "a file nobody holds is taken over";
+        EXPECT_EQ(file_size(partial), 0);
+        exclusive_hold second;
+        EXPECT_EQ(second.take(partial), hold_result::held_by_another);
+        EXPECT_TRUE(file_exists(partial));
+    }
+    EXPECT_FALSE(file_exists(partial));
+    exclusive_hold in_a_missing_folder;
+    EXPECT_EQ(in_a_missing_folder.take(path_in_directory(path("missing"), "x.part")), hold_result::failed);
+    EXPECT_EQ(last_system_error(), static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
+}
 
 TEST_F(file_operations, work_on_names_outside_every_code_page)
 {
