@@ -54,7 +54,7 @@ void file_conversion::start(conversion_view* view)
     if (!planned_.replaces_mp3 && file_exists(planned_.mp3))
         return skip(&skipped_counts::mp3_exists);
     if (held == hold_result::failed)
-        return fail(write_failure_reason(claim_error, directory_of(planned_.mp3)));
+        return fail(write_failure_reason(claim_error, planned_.mp3));
     pcm_ = new_temporary_file();
     if (pcm_.empty()) {
         const unsigned long error = last_system_error();
