@@ -117,6 +117,15 @@ class failure_cases(SessionTest):
             f.write(content)
         return path
 
+    def hold_open(self, path, seconds):
+        """Another program holds the file open, sharing it with nobody, until the test ends."""
+        holder = subprocess.Popen([self.session.wine, PROBE, "hold-open", windows_path(path), str(seconds)],
+                                  env=self.session.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.read(4), b"open")
+
     def convert(self, typed, screenshot, seconds=120):
         """Pastes the path, presses "转换" and gives the closing message's text; its icon is left in self.icon."""
         self.app.text("set-edit", typed)
@@ -270,12 +279,7 @@ class failure_cases(SessionTest):
         voice = os.path.join(self.folder, "held.silk")
         shutil.copy(STREAM, voice)
         mp3 = self.make_file("held.mp3", b"ID3 played right now")
-        holder = subprocess.Popen([self.session.wine, PROBE, "hold-open", windows_path(mp3), "60"],
-                                  env=self.session.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.addCleanup(holder.wait)
-        self.addCleanup(holder.stdout.close)
-        self.addCleanup(holder.kill)
-        self.assertEqual(holder.stdout.read(4), b"open")
+        self.hold_open(mp3, 60)
 
         text = self.convert(windows_path(voice), "file-in-use.png")
         self.assertTrue(text.startswith("转换失败：文件正被其他程序使用：" + windows_path(mp3)), text)
@@ -329,12 +333,7 @@ class failure_cases(SessionTest):
         held = os.path.join(self.folder, "held.silk")
         shutil.copy(STREAM, held)
         shutil.copy(STREAM, os.path.join(self.folder, "free.silk"))
-        holder = subprocess.Popen([self.session.wine, PROBE, "hold-open", windows_path(held), "600"],
-                                  env=self.session.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.addCleanup(holder.wait)
-        self.addCleanup(holder.stdout.close)
-        self.addCleanup(holder.kill)
-        self.assertEqual(holder.stdout.read(4), b"open")
+        self.hold_open(held, 600)
         reason = "文件正被其他程序使用：" + windows_path(held)
 
         text = self.convert(windows_path(held), "held-voice-single.png")
