@@ -335,8 +335,9 @@ class batch_conversion(SessionTest):
 
         for summary in summaries:
             self.assertIn("失败：0 个", summary)
-        # The second planned the whole folder while the first ran, and passed over what the first held.
-        self.assertGreater(count_in(summaries[1], "其他 Velmora 正在转换"), 0, summaries[1])
+        # Each voice is converted by one program and passed over by the other, as held or as made.
+        # Which program gets which voice is up to their timing; failure_cases_wine_test.py shows the
+        # count of held voices with a holder the test controls.
         self.assertEqual(sum(count_in(s, "已转换") for s in summaries), len(voices), summaries)
         self.assertEqual(sum(count_in(s, "已跳过") for s in summaries), len(voices), summaries)
         sizes = {os.path.getsize(os.path.join(folder, mp3_of(name))) for name in voices}
