@@ -87,22 +87,31 @@ private:
             ++plan_.skipped.not_a_voice;
             return;
         }
-        Text mp3 = distinct_mp3_path(source);
+        const file_stamp voice = disk_.stamp(source);
+        mp3_origin origin = mp3_origin::unknown;
+        Text mp3 = distinct_mp3_path(source, voice, origin);
         // Only an MP3 from before the batch is kept; this batch's own never count.
-        if (disk_.exists(mp3)) {
+        // The MP3 of this voice as it was before it changed is made again.
+        if (disk_.exists(mp3) && origin != mp3_origin::this_voice_changed) {
             ++plan_.skipped.mp3_exists;
             return;
         }
-        plan_.conversions.push_back({source, std::move(mp3)});
+        plan_.conversions.push_back({source, std::move(mp3), origin == mp3_origin::this_voice_changed});
     }
 
     // Sources that differ only in their extension (x, x.amr, x.silk) would share
     // one MP3: the first keeps it, the others take their whole name plus ".mp3",
-    // which no other source of the folder can claim first.
-    Text distinct_mp3_path(const Text& source)
+    // which no other source of the folder can claim first. So does a source whose
+    // MP3 name holds the MP3 of another voice: that MP3 is never replaced, and
+    // its own voice finds it there. origin tells where the MP3 taken came from.
+    Text distinct_mp3_path(const Text& source, const file_stamp& voice, mp3_origin& origin)
     {
-        return claimed_mp3_path(source, [this](const Text& mp3) {
-            return !is_voice_on_disk(mp3, disk_) && claimed_mp3s_.insert(folded_case(mp3)).second;
+        return claimed_mp3_path(source, [&](const Text& mp3) {
+            origin = disk_.exists(mp3)
+                ? origin_of_mp3(disk_.read_head(mp3, mp3_tag_probe_size).bytes, file_name_of(source), voice)
+                : mp3_origin::unknown;
+            return !is_voice_on_disk(mp3, disk_) && origin != mp3_origin::another_voice
+                && claimed_mp3s_.insert(folded_case(mp3)).second;
         });
     }
 

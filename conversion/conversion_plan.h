@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "conversion/mp3_origin.h"
 
 inline constexpr char failure_list_name[] = "Velmora-失败.txt";
 
@@ -35,6 +36,8 @@ public:
     virtual std::vector<folder_entry> list_folder(const Text& folder) const = 0;
     // Up to count bytes from the start of the file.
     virtual file_head read_head(const Text& path, int count) const = 0;
+    // Size and last-write time; the size is -1 when there is no such file.
+    virtual file_stamp stamp(const Text& path) const = 0;
 
 protected:
     ~disk_view() = default;
@@ -43,8 +46,9 @@ protected:
 struct planned_conversion {
     Text source;
     Text mp3;
-    // The user asked for this very file: an MP3 there is replaced. In a batch an
-    // MP3 that has appeared since the planning was made by someone else.
+    // The user asked for this very file, or a batch found the MP3 made from this
+    // voice before it changed: an MP3 there is replaced. Otherwise an MP3 that has
+    // appeared since the planning was made by someone else.
     bool replaces_mp3 = false;
 };
 

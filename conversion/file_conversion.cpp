@@ -90,7 +90,9 @@ void file_conversion::decoder_ended(const tool_run& run, conversion_view* view)
     if (partial_mp3_.empty())
         return fail(write_failure_reason(last_system_error(), planned_.mp3));
     encoding_ = true;
-    start_tool(tools_.encoder, encoder_tool_name, encoder_command_line(tools_.encoder, pcm_, partial_mp3_), view, {});
+    const mp3_tag tag = tag_for_voice(planned_.source, source_stamp_, local_year_of(source_stamp_.last_write));
+    start_tool(tools_.encoder, encoder_tool_name, encoder_command_line(tools_.encoder, pcm_, partial_mp3_, tag),
+               view, {});
 }
 
 void file_conversion::encoder_ended(const tool_run& run)
@@ -101,6 +103,9 @@ void file_conversion::encoder_ended(const tool_run& run)
         return fail(no_mp3_reason());
     if (stamp_of(planned_.source) != source_stamp_)
         return fail(voice_changed_reason(planned_.source));
+    // Dated like its voice before it takes its name, so that it never shows the
+    // time of the conversion. A volume that keeps no such times still gets the MP3.
+    copy_file_times(planned_.source, partial_mp3_);
     if (!replace_file(partial_mp3_, planned_.mp3)) {
         const unsigned long error = last_system_error();
         return fail(reason_for_write_failure(planned_.mp3, planned_.mp3, write_failure_reason(error, planned_.mp3)));

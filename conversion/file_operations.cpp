@@ -114,6 +114,28 @@ file_stamp stamp_of(const Text& path)
             (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime};
 }
 
+bool copy_file_times(const Text& from, const Text& to)
+{
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (!GetFileAttributesExW(system_path(from).c_str(), GetFileExInfoStandard, &attributes))
+        return false;
+    file_handle file(CreateFileW(system_path(to).c_str(), FILE_WRITE_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.is_open()
+        && SetFileTime(file.get(), &attributes.ftCreationTime, nullptr, &attributes.ftLastWriteTime) != 0;
+}
+
+int local_year_of(std::uint64_t file_time)
+{
+    const FILETIME universal_time{static_cast<DWORD>(file_time), static_cast<DWORD>(file_time >> 32)};
+    SYSTEMTIME universal, local;
+    if (!FileTimeToSystemTime(&universal_time, &universal)
+        || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+        return 0;
+    return local.wYear;
+}
+
 std::optional<Text> read_file_head(const Text& path, int count)
 {
     file_handle file = open_for_reading(path);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/text.h"
+#include "conversion/mp3_origin.h"
 
 // The folder of the program's executable, without a trailing backslash (C: for
 // a program in a drive's root).
@@ -17,13 +18,11 @@ std::int64_t file_size(const Text& path);
 // with the reason in last_system_error().
 std::optional<Text> read_file_head(const Text& path, int count);
 
-// What tells that a file was written to: its size and its last-write time.
-struct file_stamp {
-    std::int64_t size = -1;  // -1: no such file
-    std::uint64_t last_write = 0;
-    bool operator==(const file_stamp&) const = default;
-};
 file_stamp stamp_of(const Text& path);
+// Gives the file at to the creation and last-write times of the file at from.
+bool copy_file_times(const Text& from, const Text& to);
+// The year of a file time in the user's time zone; 0 when it names none.
+int local_year_of(std::uint64_t file_time);
 // True when the file holds exactly these bytes.
 bool file_holds(const Text& path, const ByteBlock& data);
 

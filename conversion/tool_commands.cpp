@@ -1,5 +1,7 @@
 #include "conversion/tool_commands.h"
 
+#include <utility>
+
 #include "common/path_rules.h"
 
 Text decoder_command_line(const Text& decoder_path, const Text& input_path, const Text& pcm_path)
@@ -8,8 +10,37 @@ Text decoder_command_line(const Text& decoder_path, const Text& input_path, cons
         + quoted(extended_length_path(pcm_path));
 }
 
-Text encoder_command_line(const Text& encoder_path, const Text& pcm_path, const Text& mp3_path)
+mp3_tag tag_for_voice(const Text& voice_path, const file_stamp& voice, int local_year)
 {
-    return quoted(encoder_path) + " -r -s 24000 -m m " + quoted(extended_length_path(pcm_path)) + " "
-        + quoted(extended_length_path(mp3_path));
+    const Text name = file_name_of(voice_path);
+    const Text folder = file_name_of(directory_of(voice_path));
+    const auto dot = name.rfind('.');
+    return {dot == Text::npos || dot == 0 ? name : name.substr(0, dot),
+            // A drive's root has no folder name to give.
+            folder.ends_with(':') ? Text() : folder,
+            local_year > 0 ? std::to_string(local_year) : Text(),
+            voice_record_text({name, voice})};
+}
+
+namespace {
+// Windows names hold no double quotes, so quoting keeps each text one argument.
+// "--id3v2-utf16" comes first: it makes the texts after it Unicode; no ID3v1 tag,
+// which could only hold a mangled copy of them.
+Text tag_options(const mp3_tag& tag)
+{
+    Text options;
+    for (const auto& [option, value] : {std::pair{" --tt ", tag.title}, std::pair{" --tl ", tag.album},
+                                        std::pair{" --ty ", tag.year}})
+        if (!value.empty())
+            options += option + quoted(value);
+    if (!tag.voice_record.empty())
+        options += " --tv " + quoted(Text("TXXX=") + voice_record_description + "=" + tag.voice_record);
+    return options.empty() ? options : " --id3v2-utf16 --id3v2-only" + options;
+}
+}  // namespace
+
+Text encoder_command_line(const Text& encoder_path, const Text& pcm_path, const Text& mp3_path, const mp3_tag& tag)
+{
+    return quoted(encoder_path) + " -r -s 24000 -m m" + tag_options(tag) + " "
+        + quoted(extended_length_path(pcm_path)) + " " + quoted(extended_length_path(mp3_path));
 }

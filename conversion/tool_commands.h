@@ -2,6 +2,7 @@
 // The two carried tools: their file names and the command lines they are run with.
 // Portable: no system calls.
 #include "common/text.h"
+#include "conversion/mp3_origin.h"
 
 inline constexpr char decoder_tool_name[] = "z3oro.exe";
 inline constexpr char encoder_tool_name[] = "v3vid.exe";
@@ -10,5 +11,19 @@ inline constexpr char encoder_licence_name[] = "LAME-LICENSE.txt";  // beside th
 // The files of both command lines go in their extended-length form when long.
 Text decoder_command_line(const Text& decoder_path, const Text& input_path, const Text& pcm_path);
 
-// The decoder writes 16-bit mono samples at 24000 Hz; the encoder is told so.
-Text encoder_command_line(const Text& encoder_path, const Text& pcm_path, const Text& mp3_path);
+// The ID3v2 tag an MP3 starts with; empty parts are left out.
+struct mp3_tag {
+    Text title;
+    Text album;
+    Text year;
+    Text voice_record;  // the text of the frame that says which voice the MP3 was made from
+};
+
+// The voice's name without its extension, its folder's name, the year of its
+// last-write time in the user's time zone (0: none) and the voice itself.
+mp3_tag tag_for_voice(const Text& voice_path, const file_stamp& voice, int local_year);
+
+// The decoder writes 16-bit mono samples at 24000 Hz; the encoder is told so. The
+// tag's texts go in Unicode; an empty tag writes none.
+Text encoder_command_line(const Text& encoder_path, const Text& pcm_path, const Text& mp3_path,
+                          const mp3_tag& tag = {});

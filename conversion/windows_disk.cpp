@@ -48,3 +48,8 @@ file_head windows_disk::read_head(const Text& path, int count) const
         return {std::move(*head)};
     return {Text(), last_system_error()};
 }
+
+file_stamp windows_disk::stamp(const Text& path) const
+{
+    return stamp_of(path);
+}

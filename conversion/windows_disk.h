@@ -8,4 +8,5 @@ public:
     bool exists(const Text& path) const override;
     std::vector<folder_entry> list_folder(const Text& folder) const override;
     file_head read_head(const Text& path, int count) const override;
+    file_stamp stamp(const Text& path) const override;
 };

@@ -3,8 +3,9 @@
 AMR-WB) converted with one press of "转换", a second run that finds nothing new, AMR files
 converted one at a time, closing the window in the middle of a batch, files named .mp3
 judged by their content, failures told in the order of the paths, the bar, the label
-and the caption following the whole batch, and two programs converting one folder at
-the same time.
+and the caption following the whole batch, two programs converting one folder at the
+same time, and MP3s that keep their voice's time and name and tell a later batch which
+voice made them.
 
 usage: batch_wine_test.py <velmora.exe> <window_probe.exe> <work folder> [unittest arguments]
 Skips without the SILK reference material ($SILK_VECTORS).
@@ -64,6 +65,40 @@ class one_of_two(Velmora):
 
     def probe_run(self, *arguments):
         return self.session.run(self.probe, "--holding", self.path_text, *arguments)
+
+
+# 100 ns steps from 1601 to 1970: the system's file times.
+FILE_TIME_AT_1970 = 116444736000000000
+
+
+def file_time_of(path):
+    return os.stat(path).st_mtime_ns // 100 + FILE_TIME_AT_1970
+
+
+def id3v2_texts(path):
+    """The text frames of the ID3v2 tag the file starts with, read as any tag reader would:
+    {frame id: [texts]}, a TXXX frame as its description and its value."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:3] == b"ID3" and data[3] in (3, 4), data[:10]
+    size = sum(b << (7 * (3 - i)) for i, b in enumerate(data[6:10]))
+    frames, at = {}, 10
+    while at + 10 <= 10 + size and data[at] != 0:
+        frame_id = data[at:at + 4].decode("ascii")
+        length = int.from_bytes(data[at + 4:at + 8], "big")
+        body = data[at + 10:at + 10 + length]
+        encoding, text = body[0], body[1:]
+        if encoding in (1, 2):
+            units = [text[i:i + 2] for i in range(0, len(text) - 1, 2)]
+            ends = [i for i, unit in enumerate(units) if unit == b"\0\0"] + [len(units)]
+            parts = [b"".join(units[:ends[0]]), b"".join(units[ends[0] + 1:])]
+            texts = [p.decode("utf-16" if encoding == 1 else "utf-16-be").rstrip("\0") for p in parts]
+        else:
+            texts = [p.decode("latin-1" if encoding == 0 else "utf-8") for p in text.split(b"\0", 1)]
+        frames.setdefault(frame_id, []).append(texts if frame_id == "TXXX" else texts[0])
+        at += 10 + length
+    frames["ID3v1"] = data[-128:-125] == b"TAG"
+    return frames
 
 
 def count_in(summary, label):
@@ -237,6 +272,69 @@ class batch_conversion(SessionTest):
         summary = self.finish_batch("batch-mp3-names-second-run.png")
         self.assert_counts(summary, converted=0, skipped=2, failed=3)
         self.assertIn("不是silk语音 1 个，MP3已存在 1 个", summary)
+
+    def test_mp3s_keep_their_voices_time_and_name_and_a_batch_knows_which_voice_made_each(self):
+        os.makedirs(self.root)
+        x_silk, x, h = (os.path.join(self.root, n) for n in ("x.silk", "x", "h.silk"))
+        shutil.copy(os.path.join(STREAMS, "wechat_24k_20ms.silk"), x_silk)
+        shutil.copy(os.path.join(STREAMS, "wechat_16k_60ms_dtx.silk"), x)  # another message
+        shutil.copy(os.path.join(STREAMS, "wechat_24k_20ms.silk"), h)
+        with open(os.path.join(self.root, "h.mp3"), "wb") as f:
+            f.write(OLD_MP3)  # the user's own
+        mid_2021 = 1623758400  # noon, 15 June: the same year in every time zone
+        for i, path in enumerate((x_silk, x)):
+            os.utime(path, ns=((mid_2021 + 3600 * i) * 10**9,) * 2)
+
+        def made_from(voice, mp3):
+            """The MP3 dated like its voice, and its tag naming it."""
+            name = os.path.basename(voice)
+            self.assertEqual(os.stat(mp3).st_mtime_ns, os.stat(voice).st_mtime_ns, mp3)
+            tag = id3v2_texts(mp3)
+            self.assertEqual(tag["TIT2"], [os.path.splitext(name)[0] if "." in name else name])
+            self.assertEqual(tag["TALB"], ["voice batch"])
+            self.assertEqual(tag["TYER"], [time.strftime("%Y", time.localtime(os.stat(voice).st_mtime))])
+            self.assertEqual(tag["TXXX"], [["Velmora source", "%s|%d|%d" % (
+                name, os.path.getsize(voice), file_time_of(voice))]])
+            self.assertFalse(tag["ID3v1"])
+            self.assertGreater(os.path.getsize(mp3), 1000)
+
+        def contents():
+            found = {}
+            for name in sorted(os.listdir(self.root)):
+                with open(os.path.join(self.root, name), "rb") as f:
+                    found[name] = f.read()
+            return found
+
+        # x.silk converted alone makes x.mp3.
+        self.start_batch(windows_path(x_silk))
+        self.app.wait_for_message_box(seconds=120)
+        self.assertTrue(self.app.text("message-text").startswith("转换完成"))
+        self.app.text("close-dialog")
+        made_from(x_silk, os.path.join(self.root, "x.mp3"))
+
+        # The voice x takes the rule's next name; x.silk is not converted again; h.mp3 is kept.
+        before = contents()
+        self.start_batch(windows_path(self.root))
+        summary = self.finish_batch("batch-knows-its-mp3s.png")
+        self.assert_counts(summary, converted=1, skipped=2, failed=0)
+        self.assertIn("MP3已存在 2 个", summary)
+        after = contents()
+        self.assertEqual(set(after) - set(before), {"x.mp3.mp3"})
+        self.assertEqual({n: after[n] for n in before}, before)
+        made_from(x, os.path.join(self.root, "x.mp3.mp3"))
+
+        # x.silk changes: its MP3 is made again; x and h stay as they are.
+        shutil.copy(os.path.join(STREAMS, "wechat_24k_swb_40k.silk"), x_silk)
+        os.utime(x_silk, ns=((mid_2021 + 7200) * 10**9,) * 2)
+        before = contents()
+        self.start_batch(windows_path(self.root))
+        summary = self.finish_batch("batch-remakes-a-changed-voice.png")
+        self.assert_counts(summary, converted=1, skipped=2, failed=0)
+        after = contents()
+        self.assertEqual(set(after), set(before))
+        self.assertEqual([n for n in before if after[n] != before[n]], ["x.mp3"])
+        made_from(x_silk, os.path.join(self.root, "x.mp3"))
+        self.assertNotIn(FAILURE_LIST, after)
 
     def progress_shown(self):
         """The caption, the label, the bar's position and the label read once more: when both

@@ -7,6 +7,7 @@
 #include "common/path_rules.h"
 #include "conversion/conversion_messages.h"
 #include "conversion/conversion_plan.h"
+#include "tests/conversion/id3v2_fixture.h"
 
 namespace {
 const Text silk = Text("#!SILK_V3\x0c\x00", 11);
@@ -53,6 +54,18 @@ public:
         const auto it = files_.find(path);
         return {it == files_.end() ? Text() : it->second.substr(0, count)};
     }
+    tree_disk& written_at(const Text& path, std::uint64_t time)
+    {
+        write_times_[path] = time;
+        return *this;
+    }
+    file_stamp stamp(const Text& path) const override
+    {
+        const auto it = files_.find(path);
+        const auto time = write_times_.find(path);
+        return {it == files_.end() ? -1 : static_cast<std::int64_t>(it->second.size()),
+                time == write_times_.end() ? 0 : time->second};
+    }
 
 private:
     static std::optional<Text> child_name(const Text& folder, const Text& path)
@@ -65,6 +78,7 @@ private:
     std::set<Text> folders_;
     std::map<Text, Text> files_;
     std::map<Text, unsigned long> read_errors_;
+    std::map<Text, std::uint64_t> write_times_;
 };
 
 std::vector<Text> sources_of(const conversion_plan& plan)
@@ -248,6 +262,61 @@ TEST(batch_plan, gives_sources_that_would_share_an_mp3_their_whole_name_and_keep
     EXPECT_EQ(plan.conversions[0].mp3, R"(E:\v\x.silk.mp3)");
     EXPECT_EQ(plan.conversions[1].mp3, R"(E:\v\x.mp3)");
     EXPECT_EQ(plan.conversions[2].mp3, R"(E:\v\x.silk.mp3.mp3)");
+}
+
+// The MP3 an earlier run made from a voice of this name, size and time.
+Text mp3_made_from(const Text& name, const Text& voice, std::uint64_t time)
+{
+    const voice_record record{name, {static_cast<std::int64_t>(voice.size()), time}};
+    return id3v2_tag(id3v2_frame("TXXX", txxx_body(voice_record_description, voice_record_text(record))))
+        + "\xFF\xFB";
+}
+
+TEST(batch_plan, knows_which_voice_an_mp3_was_made_from)
+{
+    const struct {
+        const char* name;
+        Text x_mp3;                                // E:\v\x.mp3 before the batch
+        std::vector<std::pair<Text, Text>> items;  // source, MP3
+        bool replaces;
+        int mp3_exists;
+    } cases[] = {
+        {"made from x.silk, unchanged", mp3_made_from("x.silk", silk, 7), {}, false, 1},
+        {"made from x.silk, which has grown since", mp3_made_from("x.silk", silk + "more", 7),
+         {{R"(E:\v\x.silk)", R"(E:\v\x.mp3)"}}, true, 0},
+        {"made from x.silk, which was written to since", mp3_made_from("X.SILK", silk, 6),
+         {{R"(E:\v\x.silk)", R"(E:\v\x.mp3)"}}, true, 0},
+        {"made from x, another voice", mp3_made_from("x", silk, 7),
+         {{R"(E:\v\x.silk)", R"(E:\v\x.silk.mp3)"}}, false, 0},
+        {"the user's own", "ID3", {}, false, 1},
+    };
+    for (const auto& c : cases) {
+        tree_disk disk;
+        disk.folder(R"(E:\v)").file(R"(E:\v\x.silk)", silk).written_at(R"(E:\v\x.silk)", 7).file(R"(E:\v\x.mp3)", c.x_mp3);
+        const conversion_plan plan = plan_conversions(R"(E:\v)", disk);
+        std::vector<std::pair<Text, Text>> items;
+        for (const planned_conversion& conversion : plan.conversions) {
+            items.emplace_back(conversion.source, conversion.mp3);
+            EXPECT_EQ(conversion.replaces_mp3, c.replaces) << c.name;
+        }
+        EXPECT_EQ(items, c.items) << c.name;
+        EXPECT_EQ(plan.skipped.mp3_exists, c.mp3_exists) << c.name;
+    }
+
+    // x.silk converted alone made x.mp3; a voice x beside it takes the next name,
+    // and the MP3s both voices made are found again by the next batch.
+    tree_disk disk;
+    disk.folder(R"(E:\v)").file(R"(E:\v\x)", silk).file(R"(E:\v\x.silk)", silk)
+        .file(R"(E:\v\x.mp3)", mp3_made_from("x.silk", silk, 0));
+    const conversion_plan plan = plan_conversions(R"(E:\v)", disk);
+    ASSERT_EQ(plan.conversions.size(), 1u);
+    EXPECT_EQ(plan.conversions[0].source, R"(E:\v\x)");
+    EXPECT_EQ(plan.conversions[0].mp3, R"(E:\v\x.mp3.mp3)");
+    EXPECT_FALSE(plan.conversions[0].replaces_mp3);
+    EXPECT_EQ(plan.skipped.mp3_exists, 1);
+    disk.file(R"(E:\v\x.mp3.mp3)", mp3_made_from("x", silk, 0));
+    EXPECT_TRUE(plan_conversions(R"(E:\v)", disk).conversions.empty());
+    EXPECT_EQ(plan_conversions(R"(E:\v)", disk).skipped.mp3_exists, 2);
 }
 
 TEST(batch_plan, judges_mp3_named_files_by_content_and_never_writes_over_a_voice)
