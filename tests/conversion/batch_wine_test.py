@@ -314,7 +314,8 @@ class batch_conversion(SessionTest):
 
         # The voice x takes the rule's next name; x.silk is not converted again; h.mp3 is kept.
         before = contents()
-        self.start_batch(windows_path(self.root))
+        self.app.type_into_edit_box(windows_path(self.root), tries=3)  # replacing the path typed before
+        self.app.click("转换")
         summary = self.finish_batch("batch-knows-its-mp3s.png")
         self.assert_counts(summary, converted=1, skipped=2, failed=0)
         self.assertIn("MP3已存在 2 个", summary)
@@ -327,7 +328,7 @@ class batch_conversion(SessionTest):
         shutil.copy(os.path.join(STREAMS, "wechat_24k_swb_40k.silk"), x_silk)
         os.utime(x_silk, ns=((mid_2021 + 7200) * 10**9,) * 2)
         before = contents()
-        self.start_batch(windows_path(self.root))
+        self.app.click("转换")
         summary = self.finish_batch("batch-remakes-a-changed-voice.png")
         self.assert_counts(summary, converted=1, skipped=2, failed=0)
         after = contents()
