@@ -93,6 +93,14 @@ def started_by_wine(command_line):
     return command_line.startswith(b"Z:\\")
 
 
+def audio_size(mp3):
+    """The MP3's size without the ID3v2 tag it starts with."""
+    with open(mp3, "rb") as f:
+        header = f.read(10)
+    tag = 10 + sum(b << (7 * (3 - i)) for i, b in enumerate(header[6:10])) if header[:3] == b"ID3" else 0
+    return os.path.getsize(mp3) - tag
+
+
 @unittest.skipUnless(os.path.isfile(STREAM), "SILK reference vectors not found at %s" % VECTORS)
 class failure_cases(SessionTest):
     work = WORK
@@ -231,7 +239,8 @@ class failure_cases(SessionTest):
         self.assertIn("已转换：3 个", summary)
         self.assertIn("MP3已存在 0 个", summary)
         self.assertEqual(self.mp3s(), ["x.amr.mp3", "x.mp3", "x.silk.mp3"])
-        sizes = {os.path.getsize(os.path.join(self.folder, mp3)) for mp3 in self.mp3s()}
+        # Their tags name three voices; the audio after them is one.
+        sizes = {audio_size(os.path.join(self.folder, mp3)) for mp3 in self.mp3s()}
         self.assertEqual(len(sizes), 1, "three whole MP3s of one voice: %s" % sizes)
         self.assertGreater(sizes.pop(), 50000)
 
