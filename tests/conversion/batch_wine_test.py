@@ -274,12 +274,13 @@ class batch_conversion(SessionTest):
         self.assertIn("不是silk语音 1 个，MP3已存在 1 个", summary)
 
     def test_mp3s_keep_their_voices_time_and_name_and_a_batch_knows_which_voice_made_each(self):
-        os.makedirs(self.root)
-        x_silk, x, h = (os.path.join(self.root, n) for n in ("x.silk", "x", "h.silk"))
+        folder = os.path.join(self.root, "家人 语音")  # the album, in Unicode
+        os.makedirs(folder)
+        x_silk, x, h = (os.path.join(folder, n) for n in ("x.silk", "x", "h.silk"))
         shutil.copy(os.path.join(STREAMS, "wechat_24k_20ms.silk"), x_silk)
         shutil.copy(os.path.join(STREAMS, "wechat_16k_60ms_dtx.silk"), x)  # another message
         shutil.copy(os.path.join(STREAMS, "wechat_24k_20ms.silk"), h)
-        with open(os.path.join(self.root, "h.mp3"), "wb") as f:
+        with open(os.path.join(folder, "h.mp3"), "wb") as f:
             f.write(OLD_MP3)  # the user's own
         mid_2021 = 1623758400  # noon, 15 June: the same year in every time zone
         for i, path in enumerate((x_silk, x)):
@@ -291,7 +292,7 @@ class batch_conversion(SessionTest):
             self.assertEqual(os.stat(mp3).st_mtime_ns, os.stat(voice).st_mtime_ns, mp3)
             tag = id3v2_texts(mp3)
             self.assertEqual(tag["TIT2"], [os.path.splitext(name)[0] if "." in name else name])
-            self.assertEqual(tag["TALB"], ["voice batch"])
+            self.assertEqual(tag["TALB"], ["家人 语音"])
             self.assertEqual(tag["TYER"], [time.strftime("%Y", time.localtime(os.stat(voice).st_mtime))])
             self.assertEqual(tag["TXXX"], [["Velmora source", "%s|%d|%d" % (
                 name, os.path.getsize(voice), file_time_of(voice))]])
@@ -300,8 +301,8 @@ class batch_conversion(SessionTest):
 
         def contents():
             found = {}
-            for name in sorted(os.listdir(self.root)):
-                with open(os.path.join(self.root, name), "rb") as f:
+            for name in sorted(os.listdir(folder)):
+                with open(os.path.join(folder, name), "rb") as f:
                     found[name] = f.read()
             return found
 
@@ -310,11 +311,11 @@ class batch_conversion(SessionTest):
         self.app.wait_for_message_box(seconds=120)
         self.assertTrue(self.app.text("message-text").startswith("转换完成"))
         self.app.text("close-dialog")
-        made_from(x_silk, os.path.join(self.root, "x.mp3"))
+        made_from(x_silk, os.path.join(folder, "x.mp3"))
 
         # The voice x takes the rule's next name; x.silk is not converted again; h.mp3 is kept.
         before = contents()
-        self.app.type_into_edit_box(windows_path(self.root), tries=3)  # replacing the path typed before
+        self.app.type_into_edit_box(windows_path(folder), tries=3)  # replacing the path typed before
         self.app.click("转换")
         summary = self.finish_batch("batch-knows-its-mp3s.png")
         self.assert_counts(summary, converted=1, skipped=2, failed=0)
@@ -322,7 +323,7 @@ class batch_conversion(SessionTest):
         after = contents()
         self.assertEqual(set(after) - set(before), {"x.mp3.mp3"})
         self.assertEqual({n: after[n] for n in before}, before)
-        made_from(x, os.path.join(self.root, "x.mp3.mp3"))
+        made_from(x, os.path.join(folder, "x.mp3.mp3"))
 
         # x.silk changes: its MP3 is made again; x and h stay as they are.
         shutil.copy(os.path.join(STREAMS, "wechat_24k_swb_40k.silk"), x_silk)
@@ -334,7 +335,7 @@ class batch_conversion(SessionTest):
         after = contents()
         self.assertEqual(set(after), set(before))
         self.assertEqual([n for n in before if after[n] != before[n]], ["x.mp3"])
-        made_from(x_silk, os.path.join(self.root, "x.mp3"))
+        made_from(x_silk, os.path.join(folder, "x.mp3"))
         self.assertNotIn(FAILURE_LIST, after)
 
     def progress_shown(self):
