@@ -307,7 +307,8 @@ class batch_conversion(SessionTest):
             return found
 
         # x.silk converted alone makes x.mp3.
-        self.start_batch(windows_path(x_silk))
+        self.app.type_into_edit_box(windows_path(x_silk), tries=3)  # typed Chinese may lose a character
+        self.app.click("转换")
         self.app.wait_for_message_box(seconds=120)
         self.assertTrue(self.app.text("message-text").startswith("转换完成"))
         self.app.text("close-dialog")
