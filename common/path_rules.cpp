@@ -107,6 +107,13 @@ Text file_name_of(const Text& path)
     return path.substr(folder_part(path).size());
 }
 
+Text file_stem_of(const Text& path)
+{
+    const Text name = file_name_of(path);
+    const auto dot = name.rfind('.');
+    return dot == Text::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 Text path_in_directory(const Text& directory, const Text& name)
 {
     return directory + "\\" + name;

@@ -13,6 +13,9 @@ Text folder_part(const Text& path);
 Text directory_of(const Text& path);
 // What follows the last backslash.
 Text file_name_of(const Text& path);
+// The file name without its extension: up to its last dot, unless that dot
+// begins the name (".silk" has none).
+Text file_stem_of(const Text& path);
 // folder + "\" + name.
 Text path_in_directory(const Text& directory, const Text& name);
 // The folder without a backslash that ends it ("E:\voice\" gives "E:\voice", "E:\"

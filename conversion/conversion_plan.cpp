@@ -175,10 +175,7 @@ conversion_plan plan_single_file(const Text& path, const disk_view& disk)
 
 Text mp3_path_for(const Text& input_path)
 {
-    const Text name = file_name_of(input_path);
-    const auto dot = name.rfind('.');
-    const bool has_extension = dot != Text::npos && dot > 0;
-    const Text mp3 = folder_part(input_path) + (has_extension ? name.substr(0, dot) : name) + ".mp3";
+    const Text mp3 = folder_part(input_path) + file_stem_of(input_path) + ".mp3";
     // A voice file that is itself named *.mp3 must never be replaced by its own MP3.
     return same_path(mp3, input_path) ? input_path + ".mp3" : mp3;
 }

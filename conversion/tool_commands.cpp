@@ -12,14 +12,12 @@ Text decoder_command_line(const Text& decoder_path, const Text& input_path, cons
 
 mp3_tag tag_for_voice(const Text& voice_path, const file_stamp& voice, int local_year)
 {
-    const Text name = file_name_of(voice_path);
     const Text folder = file_name_of(directory_of(voice_path));
-    const auto dot = name.rfind('.');
-    return {dot == Text::npos || dot == 0 ? name : name.substr(0, dot),
+    return {file_stem_of(voice_path),
             // A drive's root has no folder name to give.
             folder.ends_with(':') ? Text() : folder,
             local_year > 0 ? std::to_string(local_year) : Text(),
-            voice_record_text({name, voice})};
+            voice_record_text({file_name_of(voice_path), voice})};
 }
 
 namespace {
