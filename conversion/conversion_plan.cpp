@@ -107,11 +107,17 @@ private:
     Text distinct_mp3_path(const Text& source, const file_stamp& voice, mp3_origin& origin)
     {
         return claimed_mp3_path(source, [&](const Text& mp3) {
-            origin = disk_.exists(mp3)
-                ? origin_of_mp3(disk_.read_head(mp3, mp3_tag_probe_size).bytes, file_name_of(source), voice)
-                : mp3_origin::unknown;
-            return !is_voice_on_disk(mp3, disk_) && origin != mp3_origin::another_voice
-                && claimed_mp3s_.insert(folded_case(mp3)).second;
+            origin = mp3_origin::unknown;
+            if (disk_.exists(mp3)) {
+                // One read tells both: a voice there is never written over, nor another voice's MP3.
+                const Text head = disk_.read_head(mp3, mp3_tag_probe_size).bytes;
+                if (has_voice_header(head))
+                    return false;
+                origin = origin_of_mp3(head, file_name_of(source), voice);
+                if (origin == mp3_origin::another_voice)
+                    return false;
+            }
+            return claimed_mp3s_.insert(folded_case(mp3)).second;
         });
     }
 
