@@ -97,17 +97,14 @@ bool file_exists(const Text& path)
 
 std::int64_t file_size(const Text& path)
 {
-    WIN32_FILE_ATTRIBUTE_DATA attributes;
-    if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &attributes)
-        || (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return -1;
-    return (static_cast<std::int64_t>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
+    return stamp_of(path).size;
 }
 
 file_stamp stamp_of(const Text& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA attributes;
-    if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &attributes))
+    if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &attributes)
+        || (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return file_stamp{};
     const FILETIME& written = attributes.ftLastWriteTime;
     return {(static_cast<std::int64_t>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow,

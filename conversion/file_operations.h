@@ -18,6 +18,7 @@ std::int64_t file_size(const Text& path);
 // with the reason in last_system_error().
 std::optional<Text> read_file_head(const Text& path, int count);
 
+// A folder, like a missing file, has no stamp (size -1).
 file_stamp stamp_of(const Text& path);
 // Gives the file at to the creation and last-write times of the file at from.
 bool copy_file_times(const Text& from, const Text& to);
