@@ -15,10 +15,13 @@ constexpr wchar_t window_class_name[] = L"VelmoraMainWindow";
 constexpr DWORD window_styles = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD button_styles =
     WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
+constexpr DWORD check_box_styles = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_AUTOCHECKBOX;
 constexpr DWORD edit_styles = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | WS_BORDER | ES_LEFT | ES_AUTOHSCROLL;
 constexpr char initial_percentage[] = "0%";
 constexpr int select_button_id = 101;
 constexpr int convert_button_id = 102;
+constexpr int merge_check_box_id = 103;
+constexpr char merge_check_box_caption[] = "合并为一个MP3";
 
 RECT place(int left, int top, int width, int height)
 {
@@ -147,9 +150,12 @@ bool main_window::create_controls()
     按钮_选择歌曲 = create_child(window_, 0, L"BUTTON", "选择", button_styles, place(254, 8, 71, 24), select_button_id);
     编辑框2 = create_child(window_, 0, L"EDIT", "", edit_styles, place(44, 9, 204, 24));
     透明标签1.create(window_, "文件：", place(8, 13, 40, 16), WS_EX_TRANSPARENT, gui_font_);
+    // Unchecked at every start: nothing is stored between runs.
+    选择框_合并 = create_child(window_, 0, L"BUTTON", merge_check_box_caption, check_box_styles,
+                              place(45, 78, 200, 17), merge_check_box_id);
 
-    const std::array<HWND, 7> stacking_order{标签2.handle(), 进度条1, 标签1.handle(), 按钮_选择歌曲1,
-                                             按钮_选择歌曲, 编辑框2, 透明标签1.handle()};
+    const std::array<HWND, 8> stacking_order{标签2.handle(), 进度条1,  标签1.handle(),      按钮_选择歌曲1,
+                                             按钮_选择歌曲,  编辑框2, 透明标签1.handle(), 选择框_合并};
     if (std::ranges::find(stacking_order, nullptr) != stacking_order.end())
         return false;
     SendMessageW(进度条1, PBM_SETRANGE32, 0, 100);
@@ -244,9 +250,9 @@ void main_window::focus_received()
         SetFocus(target);
 }
 
-std::array<HWND, 3> main_window::focus_order() const
+std::array<HWND, 4> main_window::focus_order() const
 {
-    return {编辑框2, 按钮_选择歌曲, 按钮_选择歌曲1};
+    return {编辑框2, 按钮_选择歌曲, 按钮_选择歌曲1, 选择框_合并};
 }
 
 HWND main_window::first_focusable_control() const
@@ -301,6 +307,12 @@ Text main_window::path_text() const
 {
     require_loaded();
     return window_text(编辑框2);
+}
+
+bool main_window::merge_requested() const
+{
+    require_loaded();
+    return SendMessageW(选择框_合并, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void main_window::set_path_text(const Text& path)

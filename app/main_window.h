@@ -14,7 +14,8 @@
 class main_window final : public conversion_view {
 public:
     static constexpr int outer_width = 423;
-    static constexpr int outer_height = 117;
+    // The merge check box has the lowest row.
+    static constexpr int outer_height = 141;
 
     main_window();
     ~main_window();
@@ -31,6 +32,7 @@ public:
     bool handle_keyboard(const MSG& message);
 
     Text path_text() const override;
+    bool merge_requested() const override;
     void set_path_text(const Text& path);
     void show_progress_position(std::int32_t position) override;
     void show_progress_caption(const Text& caption) override;
@@ -54,7 +56,7 @@ private:
     void focus_received();
     void move_focus(int step);
     HWND first_focusable_control() const;
-    std::array<HWND, 3> focus_order() const;
+    std::array<HWND, 4> focus_order() const;
     void require_loaded() const;
 
     void select_button_clicked();
@@ -76,6 +78,7 @@ private:
     HWND 按钮_选择歌曲 = nullptr;
     HWND 编辑框2 = nullptr;
     label_control 透明标签1;
+    HWND 选择框_合并 = nullptr;
     open_file_dialog 通用对话框1;
 };
 

@@ -27,6 +27,7 @@ public:
     file_progress_view(batch_display& batch, int position) : batch_(batch), position_(position) { }
 
     Text path_text() const override;
+    bool merge_requested() const override;
     void set_input_enabled(bool enabled) override;
     void show_progress_position(std::int32_t percent) override;
     void show_progress_caption(const Text&) override { }
@@ -90,6 +91,11 @@ private:
 Text file_progress_view::path_text() const
 {
     return batch_.window().path_text();
+}
+
+bool file_progress_view::merge_requested() const
+{
+    return batch_.window().merge_requested();
 }
 
 void file_progress_view::set_input_enabled(bool enabled)

@@ -8,6 +8,8 @@
 class conversion_view {
 public:
     virtual Text path_text() const = 0;
+    // The batch is to become one MP3 ("合并为一个MP3" is checked).
+    virtual bool merge_requested() const = 0;
     // Off while a conversion runs, so that no second one starts and the path
     // cannot change under the running one.
     virtual void set_input_enabled(bool enabled) = 0;

@@ -93,6 +93,8 @@ protected:
         ASSERT_NE(edit, nullptr);
         ASSERT_NE(select, nullptr);
         ASSERT_NE(convert, nullptr);
+        merge = child_with_text(window.handle(), "合并为一个MP3");
+        ASSERT_NE(merge, nullptr);
     }
     void TearDown() override
     {
@@ -116,6 +118,7 @@ protected:
     HWND edit = nullptr;
     HWND select = nullptr;
     HWND convert = nullptr;
+    HWND merge = nullptr;
 };
 
 TEST_F(main_window_test, is_centred_with_its_fixed_outer_size_and_styles)
@@ -123,9 +126,9 @@ TEST_F(main_window_test, is_centred_with_its_fixed_outer_size_and_styles)
     RECT outer;
     GetWindowRect(window.handle(), &outer);
     EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - 423) / 2);
-    EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - 117) / 2);
+    EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - 141) / 2);
     EXPECT_EQ(outer.right - outer.left, 423);
-    EXPECT_EQ(outer.bottom - outer.top, 117);
+    EXPECT_EQ(outer.bottom - outer.top, 141);
     EXPECT_EQ(text_of(window.handle()), "Velmora");
     const LONG style = GetWindowLongA(window.handle(), GWL_STYLE);
     for (LONG wanted : {WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, WS_CLIPCHILDREN})
@@ -138,7 +141,7 @@ TEST_F(main_window_test, is_centred_with_its_fixed_outer_size_and_styles)
     EXPECT_EQ(GetClassLongPtrA(window.handle(), GCLP_HBRBACKGROUND), 0);
 }
 
-TEST_F(main_window_test, holds_the_seven_controls_in_their_places_and_stacking_order)
+TEST_F(main_window_test, holds_the_eight_controls_in_their_places_and_stacking_order)
 {
     const std::vector<control_layout> expected{
         {"VelmoraLabel", "0%", {179, 35, 232, 52}},
@@ -148,6 +151,7 @@ TEST_F(main_window_test, holds_the_seven_controls_in_their_places_and_stacking_o
         {"Button", "选择", {254, 8, 325, 32}},
         {"Edit", "", {44, 9, 248, 33}},
         {"VelmoraLabel", "文件：", {8, 13, 48, 29}},
+        {"Button", "合并为一个MP3", {45, 78, 245, 95}},
     };
     HWND control = GetWindow(window.handle(), GW_CHILD);
     for (const auto& wanted : expected) {
@@ -175,6 +179,11 @@ TEST_F(main_window_test, controls_have_the_styles_of_the_design)
         EXPECT_EQ(style & 0x0F, BS_PUSHBUTTON);
         EXPECT_EQ(style & (BS_CENTER | BS_VCENTER | BS_MULTILINE), BS_CENTER | BS_VCENTER | BS_MULTILINE);
     }
+    // Unchecked at every start; a click checks it, and the conversion reads it.
+    EXPECT_EQ(GetWindowLongA(merge, GWL_STYLE) & 0x0F, BS_AUTOCHECKBOX);
+    EXPECT_FALSE(window.merge_requested());
+    SendMessageA(merge, BM_CLICK, 0, 0);
+    EXPECT_TRUE(window.merge_requested());
     HWND bar = FindWindowExA(window.handle(), nullptr, PROGRESS_CLASSA, nullptr);
     EXPECT_NE(GetWindowLongA(bar, GWL_STYLE) & PBS_SMOOTH, 0);
     EXPECT_NE(GetWindowLongA(bar, GWL_EXSTYLE) & WS_EX_STATICEDGE, 0);
@@ -220,8 +229,12 @@ TEST_F(main_window_test, tab_cycles_the_focus_and_shift_tab_goes_back)
     press(select, VK_TAB);
     EXPECT_EQ(GetFocus(), convert);
     press(convert, VK_TAB);
+    EXPECT_EQ(GetFocus(), merge);
+    press(merge, VK_TAB);
     EXPECT_EQ(GetFocus(), edit);
     press(edit, VK_TAB, true);
+    EXPECT_EQ(GetFocus(), merge);
+    press(merge, VK_TAB, true);
     EXPECT_EQ(GetFocus(), convert);
     EnableWindow(select, FALSE);
     press(convert, VK_TAB, true);
@@ -260,11 +273,11 @@ TEST_F(main_window_test, switches_input_off_during_a_conversion_and_back_on_afte
 {
     press(edit, VK_TAB);
     window.set_input_enabled(false);
-    for (HWND control : {edit, select, convert})
+    for (HWND control : {edit, select, convert, merge})
         EXPECT_FALSE(IsWindowEnabled(control));
     EXPECT_EQ(GetFocus(), window.handle());
     window.set_input_enabled(true);
-    for (HWND control : {edit, select, convert})
+    for (HWND control : {edit, select, convert, merge})
         EXPECT_TRUE(IsWindowEnabled(control));
     EXPECT_EQ(GetFocus(), select);
 }

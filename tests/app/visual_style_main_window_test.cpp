@@ -1,5 +1,5 @@
-// The skin on the program's own window: its two buttons and the path field wear
-// the scheme-2 colours, the progress bar and the three labels look exactly as
+// The skin on the program's own window: its two buttons, the merge check box and
+// the path field wear the scheme-2 colours, the progress bar and the three labels look exactly as
 // they do without the skin.
 #include <windows.h>
 
@@ -32,6 +32,7 @@ std::wstring text_of(HWND window)
 struct Controls {
     HWND select = nullptr;
     HWND convert = nullptr;
+    HWND merge = nullptr;
     HWND path = nullptr;
     HWND bar = nullptr;
     std::vector<HWND> labels;
@@ -46,6 +47,8 @@ Controls controls_of(HWND window)
             found.select = control;
         else if (name == L"Button" && text_of(control) == L"转换")
             found.convert = control;
+        else if (name == L"Button" && text_of(control) == L"合并为一个MP3")
+            found.merge = control;
         else if (name == L"Edit")
             found.path = control;
         else if (name == PROGRESS_CLASSW)
@@ -57,13 +60,14 @@ Controls controls_of(HWND window)
 }
 
 
-TEST(VisualStyleOnMainWindow, ButtonsAndPathFieldWearSchemeTwoTheRestKeepsItsLook)
+TEST(VisualStyleOnMainWindow, ButtonsCheckBoxAndPathFieldWearSchemeTwoTheRestKeepsItsLook)
 {
     main_window window;
     ASSERT_TRUE(window.create(GetModuleHandleA(nullptr)));
     const Controls controls = controls_of(window.handle());
     ASSERT_NE(controls.select, nullptr);
     ASSERT_NE(controls.convert, nullptr);
+    ASSERT_NE(controls.merge, nullptr);
     ASSERT_NE(controls.path, nullptr);
     ASSERT_NE(controls.bar, nullptr);
     ASSERT_EQ(controls.labels.size(), 3U);
@@ -74,6 +78,7 @@ TEST(VisualStyleOnMainWindow, ButtonsAndPathFieldWearSchemeTwoTheRestKeepsItsLoo
         EXPECT_EQ(pixel(button, 1, 12), RGB(55, 98, 6)) << text_of(button);
         EXPECT_EQ(pixel(button, 35, 1), RGB(55, 98, 6)) << text_of(button);
     }
+    EXPECT_EQ(pixel(controls.merge, 0, 8), RGB(55, 98, 6));  // the frame of its mark
     EXPECT_EQ(pixel(controls.path, 0, 12), RGB(164, 185, 127));
     EXPECT_EQ(pixel(controls.path, 100, 23), RGB(164, 185, 127));
     EXPECT_EQ(pixel(controls.path, 1, 12), GetSysColor(COLOR_WINDOW));
