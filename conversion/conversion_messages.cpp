@@ -21,6 +21,25 @@ Text held_by_another_program(const Text& path)
 {
     return "文件正被其他程序使用：" + path;
 }
+
+Text figure(std::size_t n)
+{
+    return std::to_string(n);
+}
+
+// The count of failures, the first few with their reasons, and where the list of all is.
+Text failures_text(const Text& heading, const std::vector<conversion_failure>& failures, const Text& failure_list_path)
+{
+    Text text = heading + figure(failures.size()) + " 个";
+    const auto shown = std::min(failures.size(), failures_shown);
+    for (std::size_t i = 0; i < shown; ++i)
+        text += "\r\n" + failures[i].source + "：" + failures[i].reason;
+    if (failures.size() > shown)
+        text += "\r\n……";
+    if (!failures.empty() && !failure_list_path.empty())
+        text += "\r\n全部失败的文件见 " + failure_list_path;
+    return text;
+}
 }  // namespace
 
 Text with_contact_note(const Text& body, int blank_count)
@@ -167,23 +186,41 @@ Text batch_caption(int finished, int total)
 Text batch_summary_text(const skipped_counts& skipped, int converted, const std::vector<conversion_failure>& failures,
                         const Text& failure_list_path)
 {
-    const auto figure = [](auto n) { return std::to_string(n); };
     // Another running Velmora is rare: its count shows only when it happened.
     const Text elsewhere = skipped.converting_elsewhere == 0
         ? Text()
         : "，其他 Velmora 正在转换 " + figure(skipped.converting_elsewhere) + " 个";
-    Text text = "批量转换结束\r\n已转换：" + figure(converted) + " 个\r\n已跳过："
+    return "批量转换结束\r\n已转换：" + figure(converted) + " 个\r\n已跳过："
         + figure(skipped.not_a_voice + skipped.mp3_exists + skipped.converting_elsewhere) + " 个（不是silk语音 "
         + figure(skipped.not_a_voice) + " 个，MP3已存在 " + figure(skipped.mp3_exists) + " 个" + elsewhere
-        + "）\r\n失败：" + figure(failures.size()) + " 个";
-    const auto shown = std::min(failures.size(), failures_shown);
-    for (std::size_t i = 0; i < shown; ++i)
-        text += "\r\n" + failures[i].source + "：" + failures[i].reason;
-    if (failures.size() > shown)
-        text += "\r\n……";
-    if (!failures.empty() && !failure_list_path.empty())
-        text += "\r\n全部失败的文件见 " + failure_list_path;
-    return text;
+        + "）\r\n" + failures_text("失败：", failures, failure_list_path);
+}
+
+Text merge_caption(int finished, int total)
+{
+    return "Velmora — 合并 " + figure(finished) + "/" + figure(total);
+}
+
+Text no_voice_to_merge_reason()
+{
+    return "没有可合并的语音";
+}
+
+Text merge_summary_text(const merge_result& result, int not_a_voice, const std::vector<conversion_failure>& failures,
+                        const Text& failure_list_path)
+{
+    Text text = "合并结束\r\n";
+    if (result.mp3.empty())
+        text += "没有生成合并的 MP3：" + result.failure_reason;
+    else
+        text += "已合并：" + figure(result.merged) + " 条语音\r\nMP3：" + result.mp3 + "\r\n分轨表：" + result.cue;
+    return text + "\r\n已跳过：" + figure(not_a_voice) + " 个（不是silk语音）\r\n"
+        + failures_text("未合并（失败）：", failures, failure_list_path);
+}
+
+int merge_summary_style(const merge_result& result, const std::vector<conversion_failure>& failures)
+{
+    return result.mp3.empty() ? warning_box_style : batch_summary_style(failures);
 }
 
 int batch_summary_style(const std::vector<conversion_failure>& failures)

@@ -61,6 +61,17 @@ Text batch_summary_text(const skipped_counts& skipped, int converted, const std:
                         const Text& failure_list_path);
 // The summary's icon: a warning when something failed.
 int batch_summary_style(const std::vector<conversion_failure>& failures);
+
+// The window's caption while a merge runs: the messages done of all, "Velmora — 合并 3/60".
+Text merge_caption(int finished, int total);
+// Why a merge made no MP3 when not one voice could be decoded.
+Text no_voice_to_merge_reason();
+// The closing message of a merge without its contact note: the MP3 and its CUE
+// sheet, or why there is none; the files that were no voice; the voices left out.
+Text merge_summary_text(const merge_result& result, int not_a_voice, const std::vector<conversion_failure>& failures,
+                        const Text& failure_list_path);
+// A warning when something failed or no MP3 was made.
+int merge_summary_style(const merge_result& result, const std::vector<conversion_failure>& failures);
 // The failure list's file content: UTF-8 with a byte order mark, a line for each
 // failure with the path and the reason apart by a tab.
 Text failure_list_text(const std::vector<conversion_failure>& failures);

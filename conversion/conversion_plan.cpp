@@ -46,7 +46,7 @@ Text claimed_mp3_path(const Text& source, claim_function claim)
 
 class batch_planner {
 public:
-    explicit batch_planner(const disk_view& disk) : disk_(disk) { }
+    batch_planner(const disk_view& disk, bool merging) : disk_(disk), merging_(merging) { }
 
     void add(const Text& path)
     {
@@ -88,6 +88,11 @@ private:
             return;
         }
         const file_stamp voice = disk_.stamp(source);
+        // A merge makes no MP3 of each voice: what lies at their names plays no part.
+        if (merging_) {
+            plan_.conversions.push_back({source, Text(), false, voice});
+            return;
+        }
         mp3_origin origin = mp3_origin::unknown;
         Text mp3 = distinct_mp3_path(source, voice, origin);
         // Only an MP3 from before the batch is kept; this batch's own never count.
@@ -96,7 +101,7 @@ private:
             ++plan_.skipped.mp3_exists;
             return;
         }
-        plan_.conversions.push_back({source, std::move(mp3), origin == mp3_origin::this_voice_changed});
+        plan_.conversions.push_back({source, std::move(mp3), origin == mp3_origin::this_voice_changed, voice});
     }
 
     // Sources that differ only in their extension (x, x.amr, x.silk) would share
@@ -122,28 +127,67 @@ private:
     }
 
     const disk_view& disk_;
+    const bool merging_;
     conversion_plan plan_;
     std::set<Text> seen_sources_;
     std::set<Text> claimed_mp3s_;
 };
 
-// Beside the MP3s: in the folder named first, or in the folder of the first file.
-Text failure_list_path_for(const std::vector<Text>& paths, const disk_view& disk)
+// The folder a batch is told by: the folder named first, or the folder of the first file.
+Text batch_folder(const std::vector<Text>& paths, const disk_view& disk)
 {
     if (paths.empty())
         return Text();
     const Text& first = paths.front();
-    const Text folder = disk.is_folder(first) ? without_trailing_backslash(first) : directory_of(first);
+    return disk.is_folder(first) ? without_trailing_backslash(first) : directory_of(first);
+}
+
+// Beside the MP3s.
+Text failure_list_path_for(const Text& folder)
+{
     return folder.empty() ? Text() : path_in_directory(folder, failure_list_name);
 }
 
-conversion_plan plan_batch(const std::vector<Text>& paths, const disk_view& disk)
+// A folder named in the edit box merges beside itself, files chosen inside a
+// folder into that folder; a drive's root merges into itself, named after its letter.
+merge_target merge_target_for(const Text& folder, bool folder_was_named)
 {
-    batch_planner planner(disk);
+    if (folder.ends_with(':'))
+        return {folder, folder.substr(0, folder.size() - 1)};
+    return {folder_was_named ? directory_of(folder) : folder, file_name_of(folder)};
+}
+
+// Ordered by the time each message was recorded, then by name with numbers
+// compared as numbers (messages of one second), then by path.
+void sort_by_time(std::vector<planned_conversion>& voices)
+{
+    std::ranges::stable_sort(voices, [](const planned_conversion& a, const planned_conversion& b) {
+        if (a.stamp.last_write != b.stamp.last_write)
+            return a.stamp.last_write < b.stamp.last_write;
+        const Text name_a = file_name_of(a.source);
+        const Text name_b = file_name_of(b.source);
+        if (natural_order_less(name_a, name_b) || natural_order_less(name_b, name_a))
+            return natural_order_less(name_a, name_b);
+        return natural_order_less(a.source, b.source);
+    });
+}
+
+conversion_plan plan_batch(const std::vector<Text>& paths, const disk_view& disk, bool merge)
+{
+    batch_planner planner(disk, merge);
     for (const Text& path : paths)
         planner.add(path);
     conversion_plan plan = planner.take();
-    plan.failure_list_path = failure_list_path_for(paths, disk);
+    const Text folder = batch_folder(paths, disk);
+    plan.failure_list_path = failure_list_path_for(folder);
+    if (merge && !folder.empty()) {
+        plan.merged = true;
+        plan.merge_into = merge_target_for(folder, disk.is_folder(paths.front()));
+        sort_by_time(plan.conversions);
+        // Their places in the walk mean nothing in time order: they go first.
+        for (conversion_failure& failure : plan.failures)
+            failure.conversions_before = 0;
+    }
     return plan;
 }
 
@@ -171,8 +215,9 @@ conversion_plan plan_single_file(const Text& path, const disk_view& disk)
     plan.single_file = true;
     plan.refused = refusal_of_single_file(path, disk, plan.refused_reason);
     if (plan.refused == refusal::none)
-        plan.conversions.push_back(
-            {path, claimed_mp3_path(path, [&disk](const Text& mp3) { return !is_voice_on_disk(mp3, disk); }), true});
+        plan.conversions.push_back({path,
+                                    claimed_mp3_path(path, [&disk](const Text& mp3) { return !is_voice_on_disk(mp3, disk); }),
+                                    true, disk.stamp(path)});
     else
         plan.refused_path = path;
     return plan;
@@ -196,10 +241,16 @@ bool is_batch_request(const Text& text, const disk_view& disk)
     return !disk.exists(path) && text.find(';') != Text::npos;
 }
 
-conversion_plan plan_conversions(const Text& request, const disk_view& disk)
+merge_files merge_files_for(const merge_target& target, int number)
+{
+    const Text name = number <= 1 ? target.name : target.name + " (" + std::to_string(number) + ")";
+    return {path_in_directory(target.directory, name + ".mp3"), path_in_directory(target.directory, name + ".cue")};
+}
+
+conversion_plan plan_conversions(const Text& request, const disk_view& disk, bool merge)
 {
     if (is_batch_request(request, disk))
-        return plan_batch(split_path_list(request), disk);
+        return plan_batch(split_path_list(request), disk, merge);
     return plan_single_file(cleaned_path(request), disk);
 }
 

@@ -50,6 +50,7 @@ struct planned_conversion {
     // voice before it changed: an MP3 there is replaced. Otherwise an MP3 that has
     // appeared since the planning was made by someone else.
     bool replaces_mp3 = false;
+    file_stamp stamp;  // the voice's size and time when it was planned
 };
 
 struct conversion_failure {
@@ -77,6 +78,28 @@ struct skipped_counts {
 // Why a request for one file converts nothing; it is told in a box of its own.
 enum class refusal { none, empty_path, missing_file, not_a_voice, unreadable };
 
+// Where a merged batch goes: one MP3 and its CUE sheet, named after a folder.
+struct merge_target {
+    Text directory;  // where both files are written
+    Text name;       // the folder's name: the files' name and the MP3's title
+};
+
+// The merged MP3 and its CUE sheet: name.mp3 and name.cue, or from the second on
+// "name (2).mp3" and so on, so that no file there is ever replaced.
+struct merge_files {
+    Text mp3;
+    Text cue;
+};
+merge_files merge_files_for(const merge_target& target, int number);
+
+// What a merge made.
+struct merge_result {
+    Text mp3;  // empty when no MP3 was made
+    Text cue;
+    int merged = 0;       // the voices in it
+    Text failure_reason;  // why no MP3 was made
+};
+
 struct conversion_plan {
     // One file is converted and told as it always was; anything else is a batch.
     bool single_file = false;
@@ -87,14 +110,19 @@ struct conversion_plan {
     skipped_counts skipped;
     std::vector<conversion_failure> failures;  // paths that name nothing, files that cannot be read
     Text failure_list_path;
+    // The batch becomes one MP3: its voices are in the order of their times, and
+    // none has an MP3 of its own.
+    bool merged = false;
+    merge_target merge_into;
 };
 
 // True when the edit box's text asks for more than one conversion: it names a
 // folder, or several paths. A file whose own name holds ";" is still one file.
 bool is_batch_request(const Text& text, const disk_view& disk);
 
-// The plan for the edit box's text.
-conversion_plan plan_conversions(const Text& request, const disk_view& disk);
+// The plan for the edit box's text; with merge, a batch becomes one MP3 (a single
+// file converts as ever).
+conversion_plan plan_conversions(const Text& request, const disk_view& disk, bool merge = false);
 
 // All failures of a batch, the plan's own (paths that name nothing) and those of its
 // conversions, in the plan's order: the paths as the user named them, a folder's files

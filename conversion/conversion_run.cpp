@@ -12,32 +12,12 @@
 #include "conversion/conversion_messages.h"
 #include "conversion/file_conversion.h"
 #include "conversion/file_operations.h"
+#include "conversion/forwarding_view.h"
 #include "conversion/progress_display.h"
 #include "conversion/tool_runner.h"
 
 namespace {
 constexpr int most_parallel_conversions = 4;
-
-class batch_display;
-
-// The window as one file of a batch sees it: what the file's tools print of their
-// progress goes to the batch, which alone shows anything.
-class file_progress_view final : public conversion_view {
-public:
-    file_progress_view(batch_display& batch, int position) : batch_(batch), position_(position) { }
-
-    Text path_text() const override;
-    bool merge_requested() const override;
-    void set_input_enabled(bool enabled) override;
-    void show_progress_position(std::int32_t percent) override;
-    void show_progress_caption(const Text&) override { }
-    void show_window_caption(const Text& caption) override;
-    bool is_closed() const override;
-
-private:
-    batch_display& batch_;
-    int position_;
-};
 
 // A batch on the window: the bar and the label show the whole batch's progress, the
 // caption how many files have finished.
@@ -47,14 +27,13 @@ public:
     {
         file_views_.reserve(file_count);
         for (int position = 1; position <= file_count; ++position)
-            file_views_.emplace_back(*this, position);
+            file_views_.emplace_back(window, [this, position](std::int32_t percent) { file_progressed(position, percent); });
         show_progress();
         show_caption();
     }
     batch_display(const batch_display&) = delete;
     batch_display& operator=(const batch_display&) = delete;
 
-    conversion_view& window() const { return window_; }
     conversion_view* file_view(int position) { return &file_views_[position - 1]; }
 
     void file_progressed(int position, std::int32_t percent)
@@ -85,38 +64,8 @@ private:
 
     conversion_view& window_;
     batch_progress progress_;
-    std::vector<file_progress_view> file_views_;
+    std::vector<forwarding_view> file_views_;
 };
-
-Text file_progress_view::path_text() const
-{
-    return batch_.window().path_text();
-}
-
-bool file_progress_view::merge_requested() const
-{
-    return batch_.window().merge_requested();
-}
-
-void file_progress_view::set_input_enabled(bool enabled)
-{
-    batch_.window().set_input_enabled(enabled);
-}
-
-void file_progress_view::show_progress_position(std::int32_t percent)
-{
-    batch_.file_progressed(position_, percent);
-}
-
-void file_progress_view::show_window_caption(const Text& caption)
-{
-    batch_.window().show_window_caption(caption);
-}
-
-bool file_progress_view::is_closed() const
-{
-    return batch_.window().is_closed();
-}
 
 class conversion_run final : public tool_work {
 public:

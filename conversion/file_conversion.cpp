@@ -16,6 +16,33 @@ Text tool_failure_reason(const tool_run& run, const Text& tool_name, const Text&
     return Text();
 }
 
+Text decoder_failure_reason(const tool_run& run, const Text& error_line, const Text& pcm, const Text& mp3)
+{
+    if (error_line.starts_with(decoder_write_error))
+        return temporary_folder_failure_reason(write_error_at(pcm), mp3, directory_of(pcm));
+    if (error_line.starts_with(decoder_no_voice_error))
+        return unreadable_voice_reason();
+    if (Text reason = tool_failure_reason(run, decoder_tool_name, error_line); !reason.empty())
+        return reason;
+    if (file_size(pcm) <= 0)
+        return no_audio_reason();
+    return Text();
+}
+
+Text new_pcm_file(const Text& mp3, Text& failure_reason)
+{
+    const Text pcm = new_temporary_file();
+    if (pcm.empty())
+        failure_reason = temporary_folder_failure_reason(last_system_error(), mp3, temporary_directory());
+    return pcm;
+}
+
+Text reason_for_write_failure(const Text& path, const Text& mp3, const Text& fallback)
+{
+    const unsigned long error = write_error_at(path);
+    return error == 0 ? fallback : write_failure_reason(error, mp3);
+}
+
 file_conversion::file_conversion(const planned_conversion& planned, int position, const tool_paths& tools)
     : planned_(planned), position_(position), tools_(tools)
 {
@@ -29,16 +56,6 @@ file_conversion::~file_conversion()
             delete_file(path);
 }
 
-namespace {
-// Why the file at path could not be written, in the user's words and told by the
-// MP3: the partial files are names the user never sees. The fallback when the
-// system names no cause any more.
-Text reason_for_write_failure(const Text& path, const Text& mp3, const Text& fallback)
-{
-    const unsigned long error = write_error_at(path);
-    return error == 0 ? fallback : write_failure_reason(error, mp3);
-}
-}  // namespace
 
 void file_conversion::start(conversion_view* view)
 {
@@ -55,11 +72,10 @@ void file_conversion::start(conversion_view* view)
         return skip(&skipped_counts::mp3_exists);
     if (held == hold_result::failed)
         return fail(write_failure_reason(claim_error, planned_.mp3));
-    pcm_ = new_temporary_file();
-    if (pcm_.empty()) {
-        const unsigned long error = last_system_error();
-        return fail(temporary_folder_failure_reason(error, planned_.mp3, temporary_directory()));
-    }
+    Text reason;
+    pcm_ = new_pcm_file(planned_.mp3, reason);
+    if (pcm_.empty())
+        return fail(reason);
     start_tool(tools_.decoder, decoder_tool_name, decoder_command_line(tools_.decoder, planned_.source, pcm_), view,
                [this](const Text& chunk) { decoder_errors_.add_output(chunk); });
 }
@@ -76,15 +92,9 @@ void file_conversion::tool_ended(conversion_view* view)
 
 void file_conversion::decoder_ended(const tool_run& run, conversion_view* view)
 {
-    const Text error_line = decoder_errors_.first_error_line();
-    if (error_line.starts_with(decoder_write_error))
-        return fail(temporary_folder_failure_reason(write_error_at(pcm_), planned_.mp3, directory_of(pcm_)));
-    if (error_line.starts_with(decoder_no_voice_error))
-        return fail(unreadable_voice_reason());
-    if (Text reason = tool_failure_reason(run, decoder_tool_name, error_line); !reason.empty())
+    if (Text reason = decoder_failure_reason(run, decoder_errors_.first_error_line(), pcm_, planned_.mp3);
+        !reason.empty())
         return fail(reason);
-    if (file_size(pcm_) <= 0)
-        return fail(no_audio_reason());
     // The MP3 takes its final name only when it is complete.
     partial_mp3_ = new_temporary_file(directory_of(planned_.mp3));
     if (partial_mp3_.empty())

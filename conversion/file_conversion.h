@@ -16,6 +16,20 @@
 // one), or the empty text when it did.
 Text tool_failure_reason(const tool_run& run, const Text& tool_name, const Text& error_line = Text());
 
+// Why the file at path could not be written, in the user's words and told by the
+// MP3: the partial files are names the user never sees. The fallback when the
+// system names no cause any more.
+Text reason_for_write_failure(const Text& path, const Text& mp3, const Text& fallback);
+
+// Why a decoder run gave no PCM of the voice, told by the MP3 the user will see
+// (a full temporary folder, a stream without voice, the tool's own error line or
+// exit status); empty when the PCM holds the voice.
+Text decoder_failure_reason(const tool_run& run, const Text& error_line, const Text& pcm, const Text& mp3);
+
+// A new, empty file in the temporary folder for the decoder's PCM; empty, with
+// the reason told by the MP3, when none could be made.
+Text new_pcm_file(const Text& mp3, Text& failure_reason);
+
 class file_conversion {
 public:
     file_conversion(const planned_conversion& planned, int position, const tool_paths& tools);

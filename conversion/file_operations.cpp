@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/path_rules.h"
@@ -60,7 +62,7 @@ std::optional<Text> read_up_to(HANDLE file, std::size_t count)
     return bytes;
 }
 
-bool write_all(HANDLE file, const ByteBlock& data)
+bool write_all(HANDLE file, std::string_view data)
 {
     std::size_t written_in_all = 0;
     while (written_in_all < data.size()) {
@@ -123,14 +125,33 @@ bool copy_file_times(const Text& from, const Text& to)
         && SetFileTime(file.get(), &attributes.ftCreationTime, nullptr, &attributes.ftLastWriteTime) != 0;
 }
 
-int local_year_of(std::uint64_t file_time)
+namespace {
+std::optional<SYSTEMTIME> local_time_of(std::uint64_t file_time)
 {
     const FILETIME universal_time{static_cast<DWORD>(file_time), static_cast<DWORD>(file_time >> 32)};
     SYSTEMTIME universal, local;
-    if (!FileTimeToSystemTime(&universal_time, &universal)
+    if (file_time == 0 || !FileTimeToSystemTime(&universal_time, &universal)
         || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
-        return 0;
-    return local.wYear;
+        return std::nullopt;
+    return local;
+}
+}  // namespace
+
+int local_year_of(std::uint64_t file_time)
+{
+    const auto local = local_time_of(file_time);
+    return local ? local->wYear : 0;
+}
+
+Text local_time_text(std::uint64_t file_time)
+{
+    const auto local = local_time_of(file_time);
+    if (!local)
+        return Text();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", local->wYear, local->wMonth, local->wDay,
+                  local->wHour, local->wMinute, local->wSecond);
+    return text;
 }
 
 std::optional<Text> read_file_head(const Text& path, int count)
@@ -174,6 +195,73 @@ bool delete_file(const Text& path)
 bool replace_file(const Text& source, const Text& destination)
 {
     return MoveFileExW(system_path(source).c_str(), system_path(destination).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool move_file_unless_taken(const Text& source, const Text& destination)
+{
+    return MoveFileExW(system_path(source).c_str(), system_path(destination).c_str(), 0) != 0;
+}
+
+appending_file::~appending_file()
+{
+    close();
+}
+
+bool appending_file::open(const Text& path)
+{
+    close();
+    handle_ = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        handle_ = nullptr;
+        return false;
+    }
+    size_ = 0;
+    buffer_.resize(1 << 20);
+    return true;
+}
+
+void appending_file::close()
+{
+    if (handle_ != nullptr)
+        CloseHandle(handle_);
+    handle_ = nullptr;
+}
+
+bool appending_file::append_file(const Text& path)
+{
+    file_handle source = open_for_reading(path);
+    if (!source.is_open() || handle_ == nullptr)
+        return false;
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(source.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), &read, nullptr))
+            return false;
+        if (read == 0)
+            return true;
+        if (!write(read))
+            return false;
+    }
+}
+
+bool appending_file::append_zeros(std::int64_t count)
+{
+    std::fill(buffer_.begin(), buffer_.end(), '\0');
+    while (count > 0) {
+        const auto piece = static_cast<DWORD>(std::min<std::int64_t>(count, static_cast<std::int64_t>(buffer_.size())));
+        if (handle_ == nullptr || !write(piece))
+            return false;
+        count -= piece;
+    }
+    return true;
+}
+
+bool appending_file::write(unsigned long count)
+{
+    if (!write_all(handle_, std::string_view(buffer_).substr(0, count)))
+        return false;
+    size_ += count;
+    return true;
 }
 
 bool create_directories(const Text& path)

@@ -24,6 +24,8 @@ file_stamp stamp_of(const Text& path);
 bool copy_file_times(const Text& from, const Text& to);
 // The year of a file time in the user's time zone; 0 when it names none.
 int local_year_of(std::uint64_t file_time);
+// A file time as the user's clock showed it, "2026-12-13 09:05:00"; empty when it names none.
+Text local_time_text(std::uint64_t file_time);
 // True when the file holds exactly these bytes.
 bool file_holds(const Text& path, const ByteBlock& data);
 
@@ -34,7 +36,36 @@ bool write_file(const Text& path, const ByteBlock& data);
 bool delete_file(const Text& path);
 // Moves a file over another one of the same volume in one step.
 bool replace_file(const Text& source, const Text& destination);
+// Moves a file to a name of the same volume that nothing holds yet; false when
+// something is there (or the move fails otherwise).
+bool move_file_unless_taken(const Text& source, const Text& destination);
 bool create_directories(const Text& path);
+
+// A file written piece after piece from its start, held open, shared with nobody,
+// until it is closed. A failed call leaves the reason in last_system_error().
+class appending_file {
+public:
+    appending_file() = default;
+    ~appending_file();
+    appending_file(const appending_file&) = delete;
+    appending_file& operator=(const appending_file&) = delete;
+
+    // Empties the file at path, or makes it.
+    bool open(const Text& path);
+    void close();
+    // The whole content of the file at path, read through a buffer of fixed size.
+    bool append_file(const Text& path);
+    bool append_zeros(std::int64_t count);
+    // The bytes written so far.
+    std::int64_t size() const { return size_; }
+
+private:
+    bool write(unsigned long count);
+
+    void* handle_ = nullptr;
+    std::int64_t size_ = 0;
+    Text buffer_;
+};
 
 // The user's temporary folder, without a trailing backslash; empty when the
 // system names none.

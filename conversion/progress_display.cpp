@@ -6,6 +6,13 @@
 
 namespace {
 constexpr char label_suffix[] = " %";
+// What the decoders take of a merge's whole time; the encoder run takes the rest.
+constexpr long long decoding_share_percent = 40;
+
+progress_display percent_display(std::int32_t percent)
+{
+    return {percent, std::to_string(percent) + label_suffix};
+}
 
 Text with_quotes_resolved(const Text& marker)
 {
@@ -113,6 +120,24 @@ void batch_progress::raise(int position, int percent)
 
 progress_display batch_progress::display() const
 {
-    const auto percent = file_percents_.empty() ? 0 : static_cast<std::int32_t>(percent_sum_ / file_count());
-    return {percent, std::to_string(percent) + label_suffix};
+    return percent_display(file_percents_.empty() ? 0 : static_cast<std::int32_t>(percent_sum_ / file_count()));
+}
+
+merge_progress::merge_progress(int voice_count) : voice_count_(std::max(voice_count, 0)) { }
+
+void merge_progress::voice_finished()
+{
+    finished_count_ = std::min(finished_count_ + 1, voice_count_);
+}
+
+void merge_progress::encoder_progressed(std::int32_t percent)
+{
+    encoder_percent_ = std::max(encoder_percent_, std::clamp(percent, 0, 100));
+}
+
+progress_display merge_progress::display() const
+{
+    const long long decoded = voice_count_ == 0 ? 100 : finished_count_ * 100LL / voice_count_;
+    return percent_display(static_cast<std::int32_t>(
+        (decoded * decoding_share_percent + encoder_percent_ * (100LL - decoding_share_percent)) / 100));
 }

@@ -64,3 +64,23 @@ private:
     long long percent_sum_ = 0;
     int finished_count_ = 0;
 };
+
+// A merge's progress as a whole: first each voice decoded and joined (or left out),
+// then the one encoder run over all of them. Only goes forward.
+class merge_progress {
+public:
+    explicit merge_progress(int voice_count);
+
+    void voice_finished();
+    // The encoder's own figure, in percent.
+    void encoder_progressed(std::int32_t percent);
+
+    int voice_count() const { return voice_count_; }
+    int finished_count() const { return finished_count_; }
+    progress_display display() const;
+
+private:
+    int voice_count_;
+    int finished_count_ = 0;
+    int encoder_percent_ = 0;
+};

@@ -39,6 +39,6 @@ Text tag_options(const mp3_tag& tag)
 
 Text encoder_command_line(const Text& encoder_path, const Text& pcm_path, const Text& mp3_path, const mp3_tag& tag)
 {
-    return quoted(encoder_path) + " -r -s 24000 -m m" + tag_options(tag) + " "
+    return quoted(encoder_path) + " -r -s " + std::to_string(pcm_sample_rate) + " -m m" + tag_options(tag) + " "
         + quoted(extended_length_path(pcm_path)) + " " + quoted(extended_length_path(mp3_path));
 }

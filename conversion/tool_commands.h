@@ -7,6 +7,13 @@
 inline constexpr char decoder_tool_name[] = "z3oro.exe";
 inline constexpr char encoder_tool_name[] = "v3vid.exe";
 inline constexpr char encoder_licence_name[] = "LAME-LICENSE.txt";  // beside the encoder
+// The decoder writes 16-bit mono samples at this rate; the encoder is told so.
+inline constexpr int pcm_sample_rate = 24000;
+inline constexpr int pcm_bytes_per_sample = 2;
+// The encoder puts one granule of silence before the sound. At the bitrate it
+// chooses for this PCM its frames are too small for the tag that would record it,
+// so every player plays it: a sample of the PCM sounds this much later in the MP3.
+inline constexpr int encoder_delay_samples = 576;
 
 // The files of both command lines go in their extended-length form when long.
 Text decoder_command_line(const Text& decoder_path, const Text& input_path, const Text& pcm_path);
@@ -23,7 +30,6 @@ struct mp3_tag {
 // last-write time in the user's time zone (0: none) and the voice itself.
 mp3_tag tag_for_voice(const Text& voice_path, const file_stamp& voice, int local_year);
 
-// The decoder writes 16-bit mono samples at 24000 Hz; the encoder is told so. The
-// tag's texts go in Unicode; an empty tag writes none.
+// The tag's texts go in Unicode; an empty tag writes none.
 Text encoder_command_line(const Text& encoder_path, const Text& pcm_path, const Text& mp3_path,
                           const mp3_tag& tag = {});

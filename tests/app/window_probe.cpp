@@ -8,6 +8,8 @@
 //                                     read the same twice tells that the bar read between
 //                                     belongs to it
 //   window_probe click CAPTION        presses the window's button of that caption
+//   window_probe checked CAPTION      prints 1 when the check box of that caption is ticked, else 0
+//   window_probe focused              prints the caption of the control that has the focus
 //   window_probe focus-edit           puts the caret into the path field
 //   window_probe set-edit TEXT        puts TEXT into the path field, as a paste does
 //   window_probe drop PATH...         drops the files on the window, as Explorer does
@@ -312,6 +314,17 @@ int probe(const std::vector<std::string>& argv)
             return 1;
         // Posted: the click's handler may open a modal dialog and not return for long.
         PostMessageW(button, BM_CLICK, 0, 0);
+    } else if (command == "checked" && argc == 3) {
+        HWND box = FindWindowExW(window, nullptr, L"BUTTON", wide(argv[2]).c_str());
+        if (box == nullptr)
+            return 1;
+        print(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0");
+    } else if (command == "focused") {
+        GUITHREADINFO thread{};
+        thread.cbSize = sizeof thread;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread) || thread.hwndFocus == nullptr)
+            return 1;
+        print(text_of(thread.hwndFocus));
     } else if ((command == "dialog-choose" || command == "dialog-choose-from") && argc == 3) {
         HWND dialog = dialog_of(window, 200);
         if (dialog == nullptr)
