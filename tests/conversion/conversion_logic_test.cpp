@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "conversion/conversion_messages.h"
+#include "conversion/cue_sheet.h"
 #include "conversion/tool_commands.h"
 #include "conversion/tool_output.h"
 #include "conversion/progress_display.h"
@@ -293,3 +294,65 @@ TEST(progress_reader, joins_a_figure_that_two_reads_cut_apart_and_nothing_else)
     }
 }
 }  // namespace
+
+TEST(cue_sheet, pauses_half_a_second_and_starts_every_message_on_a_whole_frame)
+{
+    constexpr int rate = 24000;
+    for (const std::int64_t end : {0LL, 576LL, 24000LL * 61 + 577, 24000LL * 3600 * 10 + 13}) {
+        const std::int64_t pause = pause_after(end, rate);
+        EXPECT_GE(pause, rate / 2) << end;
+        EXPECT_LT(pause, rate / 2 + rate / 75) << end;
+        EXPECT_EQ((end + pause) % (rate / 75), 0) << end;
+    }
+    EXPECT_EQ(cue_time_text(0, rate), "00:00:00");
+    EXPECT_EQ(cue_time_text(320 * (75 * 61 + 74), rate), "01:01:74");
+    EXPECT_EQ(cue_time_text(24000LL * 3600 * 10, rate), "600:00:00") << "a ten-hour merge";
+}
+
+TEST(cue_sheet, names_the_mp3_and_gives_each_message_a_track_with_its_name_time_and_start)
+{
+    const Text sheet = cue_sheet_text("讲座 (2).mp3", "讲座",
+                                      {{"c41d.silk", "2026-03-05 09:00:00", 0}, {"语音 2.amr", "", 320 * 1541}}, 24000);
+    EXPECT_EQ(sheet, "\xEF\xBB\xBF"
+                     "TITLE \"讲座\"\r\n"
+                     "FILE \"讲座 (2).mp3\" MP3\r\n"
+                     "  TRACK 01 AUDIO\r\n"
+                     "    TITLE \"c41d.silk\"\r\n"
+                     "    REM DATE \"2026-03-05 09:00:00\"\r\n"
+                     "    INDEX 01 00:00:00\r\n"
+                     "  TRACK 02 AUDIO\r\n"
+                     "    TITLE \"语音 2.amr\"\r\n"
+                     "    INDEX 01 00:20:41\r\n");
+}
+
+TEST(merge_progress, shows_the_decoding_then_the_encoder_run_only_going_forward)
+{
+    merge_progress progress(4);
+    EXPECT_EQ(progress.display().caption, "0 %");
+    progress.voice_finished();
+    EXPECT_EQ(progress.display().position, 10);
+    for (int i = 0; i < 5; ++i)
+        progress.voice_finished();  // never past the count
+    EXPECT_EQ(progress.finished_count(), 4);
+    EXPECT_EQ(progress.display().position, 40);
+    progress.encoder_progressed(50);
+    progress.encoder_progressed(20);  // a remark or a late figure takes nothing back
+    EXPECT_EQ(progress.display().caption, "70 %");
+    progress.encoder_progressed(400);
+    EXPECT_EQ(progress.display().position, 100);
+    EXPECT_EQ(merge_progress(0).display().position, 40) << "nothing to decode";
+}
+
+TEST(messages, the_merge_summary_names_the_mp3_and_its_cue_sheet_or_why_there_is_none)
+{
+    const std::vector<conversion_failure> left_out{{R"(E:\v\b.silk)", "语音文件是空的或已损坏"}};
+    EXPECT_EQ(merge_summary_text({R"(E:\v.mp3)", R"(E:\v.cue)", 59, ""}, 2, left_out, R"(E:\v\list.txt)"),
+              "合并结束\r\n已合并：59 条语音\r\nMP3：E:\\v.mp3\r\n分轨表：E:\\v.cue\r\n已跳过：2 个（不是silk语音）\r\n"
+              "未合并（失败）：1 个\r\nE:\\v\\b.silk：语音文件是空的或已损坏\r\n全部失败的文件见 E:\\v\\list.txt");
+    EXPECT_EQ(merge_summary_text({"", "", 0, "磁盘空间不足：E:\\v.mp3"}, 0, {}, ""),
+              "合并结束\r\n没有生成合并的 MP3：磁盘空间不足：E:\\v.mp3\r\n已跳过：0 个（不是silk语音）\r\n未合并（失败）：0 个");
+    EXPECT_EQ(merge_summary_style({"x.mp3", "x.cue", 3, ""}, {}), information_box_style);
+    EXPECT_EQ(merge_summary_style({"x.mp3", "x.cue", 3, ""}, left_out), warning_box_style);
+    EXPECT_EQ(merge_summary_style({"", "", 0, no_voice_to_merge_reason()}, {}), warning_box_style);
+    EXPECT_EQ(merge_caption(3, 60), "Velmora — 合并 3/60");
+}

@@ -454,3 +454,97 @@ TEST(is_batch_request, for_a_folder_or_several_paths_but_not_for_one_file)
 }
 
 }  // namespace
+
+namespace {
+std::vector<Text> merged_sources(const Text& request, const tree_disk& disk)
+{
+    const conversion_plan plan = plan_conversions(request, disk, true);
+    EXPECT_TRUE(plan.merged) << request;
+    return sources_of(plan);
+}
+}  // namespace
+
+TEST(merge_plan, orders_the_voices_by_time_then_by_name_with_numbers_as_numbers)
+{
+    tree_disk disk;
+    disk.folder(R"(E:\lecture)")
+        .folder(R"(E:\lecture\later)")
+        .file(R"(E:\lecture\ff01.silk)", silk)
+        .written_at(R"(E:\lecture\ff01.silk)", 100)
+        .file(R"(E:\lecture\0a17.silk)", silk)
+        .written_at(R"(E:\lecture\0a17.silk)", 300)
+        .file(R"(E:\lecture\later\msg10.silk)", wechat_silk)
+        .written_at(R"(E:\lecture\later\msg10.silk)", 200)
+        .file(R"(E:\lecture\later\msg9.silk)", wechat_silk)
+        .written_at(R"(E:\lecture\later\msg9.silk)", 200)
+        .file(R"(E:\lecture\notes.txt)", "text")
+        .written_at(R"(E:\lecture\notes.txt)", 50);
+    const conversion_plan plan = plan_conversions(R"(E:\lecture\)", disk, true);
+    EXPECT_EQ(sources_of(plan), (std::vector<Text>{R"(E:\lecture\ff01.silk)", R"(E:\lecture\later\msg9.silk)",
+                                                   R"(E:\lecture\later\msg10.silk)", R"(E:\lecture\0a17.silk)"}));
+    EXPECT_EQ(plan.skipped.not_a_voice, 1);
+    EXPECT_EQ(plan.conversions[0].stamp.last_write, 100u);
+    for (const planned_conversion& voice : plan.conversions)
+        EXPECT_TRUE(voice.mp3.empty()) << "a merge makes no MP3 of each voice";
+
+    // A voice's own MP3 plays no part: it is neither a reason to skip nor an input.
+    disk.file(R"(E:\lecture\ff01.mp3)", "ID3 made from ff01");
+    EXPECT_EQ(merged_sources(R"(E:\lecture)", disk).size(), 4u);
+    EXPECT_FALSE(plan_conversions(R"(E:\lecture)", disk).merged) << "unticked: a batch as ever";
+}
+
+TEST(merge_plan, names_the_mp3_after_the_folder_and_puts_it_beside_a_named_folder)
+{
+    tree_disk disk;
+    disk.folder(R"(E:\chats\讲座 第2讲)")
+        .file(R"(E:\chats\讲座 第2讲\a.silk)", silk)
+        .file(R"(E:\chats\讲座 第2讲\b.silk)", silk)
+        .folder(R"(F:)")
+        .file(R"(F:\c.silk)", silk);
+    const struct {
+        const char* request;
+        const char* directory;
+        const char* name;
+    } cases[] = {
+        {R"(E:\chats\讲座 第2讲)", R"(E:\chats)", "讲座 第2讲"},
+        {R"(E:\chats\讲座 第2讲\)", R"(E:\chats)", "讲座 第2讲"},
+        // Files chosen inside a folder: in that folder.
+        {R"(E:\chats\讲座 第2讲\b.silk;E:\chats\讲座 第2讲\a.silk)", R"(E:\chats\讲座 第2讲)", "讲座 第2讲"},
+        // A drive's root has no name and nothing beside it.
+        {R"(F:\)", "F:", "F"},
+    };
+    for (const auto& c : cases) {
+        const conversion_plan plan = plan_conversions(c.request, disk, true);
+        EXPECT_TRUE(plan.merged) << c.request;
+        EXPECT_EQ(plan.merge_into.directory, c.directory) << c.request;
+        EXPECT_EQ(plan.merge_into.name, c.name) << c.request;
+    }
+
+    const merge_target target{R"(E:\chats)", "讲座 第2讲"};
+    EXPECT_EQ(merge_files_for(target, 1).mp3, R"(E:\chats\讲座 第2讲.mp3)");
+    EXPECT_EQ(merge_files_for(target, 1).cue, R"(E:\chats\讲座 第2讲.cue)");
+    EXPECT_EQ(merge_files_for(target, 2).mp3, R"(E:\chats\讲座 第2讲 (2).mp3)");
+    EXPECT_EQ(merge_files_for(target, 12).cue, R"(E:\chats\讲座 第2讲 (12).cue)");
+
+    // One file is converted as ever, ticked or not.
+    const conversion_plan single = plan_conversions(R"(E:\chats\讲座 第2讲\a.silk)", disk, true);
+    EXPECT_TRUE(single.single_file);
+    EXPECT_FALSE(single.merged);
+}
+
+TEST(merge_plan, lists_paths_that_name_nothing_and_unreadable_files_before_the_voices_left_out)
+{
+    tree_disk disk;
+    disk.folder(R"(E:\v)")
+        .file(R"(E:\v\a.silk)", silk)
+        .written_at(R"(E:\v\a.silk)", 2)
+        .file(R"(E:\v\b.silk)", silk)
+        .written_at(R"(E:\v\b.silk)", 1)
+        .unreadable_file(R"(E:\v\c.silk)", 32);
+    const conversion_plan plan = plan_conversions(join_path_list({R"(E:\v)", R"(E:\gone.silk)"}), disk, true);
+    ASSERT_EQ(sources_of(plan), (std::vector<Text>{R"(E:\v\b.silk)", R"(E:\v\a.silk)"}));
+    std::vector<Text> sources;
+    for (const conversion_failure& failure : failures_in_plan_order(plan, {{R"(E:\v\a.silk)", "r", 1}}))
+        sources.push_back(failure.source);
+    EXPECT_EQ(sources, (std::vector<Text>{R"(E:\v\c.silk)", R"(E:\gone.silk)", R"(E:\v\a.silk)"}));
+}
