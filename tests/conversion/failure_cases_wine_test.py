@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Conversions that go wrong, under Wine and Xvfb, as a user meets them: a full
-temporary folder, a full folder of voice files, voice files without voice, a
+temporary folder, a full folder of voice files (converted or merged), voice files without voice, a
 failure list that must follow the last run, messages that share a name, pasted
 and missing paths, a folder that refuses writes, an MP3 another program holds, a
 path of 300 characters, and a program killed mid-batch or just as it starts a tool;
@@ -200,6 +200,28 @@ class failure_cases(SessionTest):
         with open(list_in_temp, "rb") as f:
             self.assertEqual(f.read().decode("utf-8-sig"), "%s\t%s\r\n" % (windows_path(voice), reason))
         self.assertEqual(sorted(os.listdir(full)), ["a.silk", "filler"])
+
+    def test_a_merge_into_a_full_folder_is_told_plainly_and_leaves_no_partial_mp3(self):
+        full = os.path.join(self.folder, "full")
+        os.makedirs(full)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", full], capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("no tmpfs can be mounted here (%s)" % mounted.stderr.decode().strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", full])
+        voices = [os.path.join(full, name) for name in ("a.silk", "b.silk")]
+        for voice in voices:
+            shutil.copy(STREAM, voice)
+        fill(full)
+        self.app.click("合并为一个MP3")
+        self.app.wait_until(lambda: self.app.text("checked", "合并为一个MP3") == "1", what="the box ticked")
+
+        # Files chosen inside the folder merge into it.
+        summary = self.convert(";".join(windows_path(v) for v in voices), "full-folder-merge.png")
+        self.assertIn("没有生成合并的 MP3：磁盘空间不足：%s\r\n" % windows_path(os.path.join(full, "full.mp3")), summary)
+        self.assertIn("未合并（失败）：0 个", summary)
+        self.assertEqual(self.icon, "warning")
+        self.assertEqual(sorted(os.listdir(full)), ["a.silk", "b.silk", "filler"])
+        self.assertEqual(partial_files(self.temp), [])
 
     def test_the_failure_list_tells_the_last_run_and_the_summary_warns_only_then(self):
         voice = self.make_file("a.silk", MARKED_HEADER)
