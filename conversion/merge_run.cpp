@@ -19,18 +19,23 @@
 namespace {
 // Names tried for the merged MP3 before giving up: name.mp3, "name (2).mp3", ….
 constexpr int most_merge_file_numbers = 9999;
+// A part of the MP3 is closed once it holds this much sound: long enough that an
+// encoder's start costs little, short enough that every processor has a part to encode.
+constexpr std::int64_t part_samples = std::int64_t{pcm_sample_rate} * 5 * 60;
+// Parts closed but not yet encoded: the decoders wait rather than fill the temporary folder.
+constexpr int most_parts_waiting = 2;
 
 // One voice on its way into the merge: its decoder run into a PCM file of its own.
-struct voice_part {
-    voice_part(const planned_conversion& planned, std::size_t position) : voice(planned), position(position) { }
-    ~voice_part()
+struct decoding_voice {
+    decoding_voice(const planned_conversion& planned, std::size_t position) : voice(planned), position(position) { }
+    ~decoding_voice()
     {
         decoder.reset();
         if (!pcm.empty())
             delete_file(pcm);
     }
-    voice_part(const voice_part&) = delete;
-    voice_part& operator=(const voice_part&) = delete;
+    decoding_voice(const decoding_voice&) = delete;
+    decoding_voice& operator=(const decoding_voice&) = delete;
 
     bool is_decoding() const { return decoder != nullptr; }
 
@@ -44,15 +49,43 @@ struct voice_part {
     bool decoded = false;  // the decoder has ended, or never started
 };
 
+// A stretch of the merged sound, several voices long, that one encoder run makes
+// into frames of the MP3. The parts' frames, one after the other, are the MP3.
+struct mp3_part {
+    enum class stage { joining, waiting, encoding, encoded };
+
+    mp3_part(int number, std::int64_t sound_start) : number(number), sound_start(sound_start) { }
+    ~mp3_part()
+    {
+        encoder.reset();
+        joined.close();
+        for (const Text& path : {pcm, mp3})
+            if (!path.empty())
+                delete_file(path);
+    }
+    mp3_part(const mp3_part&) = delete;
+    mp3_part& operator=(const mp3_part&) = delete;
+
+    std::int64_t samples() const { return joined.size() / pcm_bytes_per_sample; }
+    // Where the sound next joined will play in the merged MP3.
+    std::int64_t sound_end() const { return sound_start + samples(); }
+
+    const int number;  // from 0
+    const std::int64_t sound_start;  // where the first sample of its PCM plays in the merged MP3
+    stage at = stage::joining;
+    int voices = 0;
+    Text pcm;
+    appending_file joined;
+    Text mp3;
+    std::unique_ptr<forwarding_view> encoder_view;
+    std::unique_ptr<tool_process> encoder;
+};
+
 class merge_run final : public tool_work {
 public:
     merge_run(const conversion_plan& plan, const tool_paths& tools, conversion_view& view, int parallel)
         : voices_(plan.conversions), target_(plan.merge_into), named_mp3_(merge_files_for(target_, 1).mp3),
-          tools_(tools), view_(view), parallel_(std::max(parallel, 1)), progress_(static_cast<int>(voices_.size())),
-          encoder_view_(view, [this](std::int32_t percent) {
-              progress_.encoder_progressed(percent);
-              show_progress();
-          })
+          tools_(tools), view_(view), parallel_(std::max(parallel, 1)), progress_(static_cast<int>(voices_.size()))
     {
         show_progress();
         show_caption();
@@ -62,175 +95,272 @@ public:
 
     ~merge_run()
     {
-        parts_.clear();
-        encoder_.reset();
-        joined_.close();
-        for (const Text& path : {joined_pcm_, partial_mp3_})
-            if (!path.empty())
-                delete_file(path);
+        end_tools_and_parts();
+        if (!partial_mp3_.empty())
+            delete_file(partial_mp3_);
     }
 
     void advance() override
     {
         if (stopped_)
             return;
-        if (encoder_ != nullptr)
-            return advance_encoder();
-        if (joined_pcm_.empty() && !open_joined_pcm())
-            return;
         take_up_ended_decoders();
-        join_decoded_parts();
-        start_decoders_while_room();
-        if (!stopped_ && next_voice_ == voices_.size() && parts_.empty())
-            start_encoder();
+        join_decoded_voices();
+        take_up_ended_encoders();
+        if (!stopped_ && every_voice_joined() && building_part() != nullptr)
+            close_part(*building_part());
+        start_tools_while_room();
+        if (!stopped_ && every_voice_joined() && every_part_encoded())
+            finish();
     }
 
     std::vector<void*> running_tools() const override
     {
         std::vector<void*> tools;
-        if (encoder_ != nullptr)
-            tools.push_back(encoder_->handle());
+        for (const auto& voice : decoding_)
+            if (voice->is_decoding())
+                tools.push_back(voice->decoder->handle());
         for (const auto& part : parts_)
-            if (part->is_decoding())
-                tools.push_back(part->decoder->handle());
+            if (part->at == mp3_part::stage::encoding)
+                tools.push_back(part->encoder->handle());
         return tools;
     }
 
     merge_outcome outcome() const { return outcome_; }
 
 private:
-    bool open_joined_pcm()
-    {
-        Text reason;
-        joined_pcm_ = new_pcm_file(named_mp3_, reason);
-        if (joined_pcm_.empty())
-            return stop(reason);
-        if (!joined_.open(joined_pcm_))
-            return stop(temporary_folder_failure_reason(last_system_error(), named_mp3_, temporary_directory()));
-        return true;
-    }
+    // Decoding.
 
     void take_up_ended_decoders()
     {
-        for (const auto& part : parts_) {
-            if (!part->is_decoding())
+        for (const auto& voice : decoding_) {
+            if (!voice->is_decoding())
                 continue;
-            if (!part->decoder->has_ended()) {
-                part->decoder->read_waiting_output(nullptr);
+            if (!voice->decoder->has_ended()) {
+                voice->decoder->read_waiting_output(nullptr);
                 continue;
             }
-            const tool_run run{true, part->decoder->finish(nullptr)};
-            part->decoder.reset();
-            part->decoded = true;
-            part->failure_reason = decoder_failure_reason(run, part->errors.first_error_line(), part->pcm, named_mp3_);
-            if (part->failure_reason.empty() && stamp_of(part->voice.source) != part->stamp)
-                part->failure_reason = voice_changed_reason(part->voice.source);
+            const tool_run run{true, voice->decoder->finish(nullptr)};
+            voice->decoder.reset();
+            voice->decoded = true;
+            voice->failure_reason = decoder_failure_reason(run, voice->errors.first_error_line(), voice->pcm, named_mp3_);
+            if (voice->failure_reason.empty() && stamp_of(voice->voice.source) != voice->stamp)
+                voice->failure_reason = voice_changed_reason(voice->voice.source);
         }
     }
 
-    // In the plan's order: a voice decoded early waits for those before it.
-    void join_decoded_parts()
+    void start_decoder()
     {
-        while (!stopped_ && !parts_.empty() && parts_.front()->decoded) {
-            const voice_part& part = *parts_.front();
-            if (!part.failure_reason.empty())
-                outcome_.failures.push_back({part.voice.source, part.failure_reason, part.position});
-            else if (!join(part))
+        auto voice = std::make_unique<decoding_voice>(voices_[next_voice_], next_voice_);
+        ++next_voice_;
+        voice->stamp = stamp_of(voice->voice.source);
+        Text reason;
+        voice->pcm = new_pcm_file(named_mp3_, reason);
+        if (voice->pcm.empty())
+            return void(stop(reason));
+        decoding_voice& started = *voice;
+        voice->decoder = std::make_unique<tool_process>(
+            tools_.decoder, decoder_command_line(tools_.decoder, voice->voice.source, voice->pcm),
+            [&started](const Text& chunk) { started.errors.add_output(chunk); });
+        if (!voice->decoder->started()) {
+            voice->decoder.reset();
+            voice->decoded = true;
+            voice->failure_reason = tool_not_started_reason(decoder_tool_name);
+        }
+        decoding_.push_back(std::move(voice));
+    }
+
+    bool every_voice_joined() const { return next_voice_ == voices_.size() && decoding_.empty(); }
+
+    // Joining, in the plan's order: a voice decoded early waits for those before it.
+
+    void join_decoded_voices()
+    {
+        while (!stopped_ && !decoding_.empty() && decoding_.front()->decoded) {
+            const decoding_voice& voice = *decoding_.front();
+            if (!voice.failure_reason.empty()) {
+                outcome_.failures.push_back({voice.voice.source, voice.failure_reason, voice.position});
+                progress_.voice_left_out();
+            } else if (join(voice)) {
+                progress_.voice_decoded();
+            } else {
                 return;
-            parts_.pop_front();
-            progress_.voice_finished();
+            }
+            decoding_.pop_front();
             show_progress();
             show_caption();
         }
     }
 
-    // Each track starts where its message sounds in the MP3; the first at the MP3's
-    // start, as players expect, with only the encoder's silence before the message.
-    bool join(const voice_part& part)
+    // Each track starts where its message plays in the MP3, on a whole frame of the
+    // CUE sheet; the first at the MP3's start, as players expect, with only the
+    // encoder's silence before the message.
+    bool join(const decoding_voice& voice)
     {
-        if (!tracks_.empty()
-            && !joined_.append_zeros(pause_after(joined_samples() + encoder_delay_samples, pcm_sample_rate)
-                                     * pcm_bytes_per_sample))
-            return stop(joined_write_failure());
-        const std::int64_t start = tracks_.empty() ? 0 : joined_samples() + encoder_delay_samples;
-        if (!joined_.append_file(part.pcm))
-            return stop(joined_write_failure());
-        tracks_.push_back({file_name_of(part.voice.source), local_time_text(part.stamp.last_write), start});
-        last_voice_ = part.voice.source;
-        last_voice_time_ = part.stamp.last_write;
+        mp3_part* part = building_part();
+        if (part == nullptr && (part = open_part()) == nullptr)
+            return false;
+        if (!tracks_.empty()) {
+            const std::int64_t start = last_end_ + pause_after(last_end_, pcm_sample_rate);
+            if (!part->joined.append_zeros((start - part->sound_end()) * pcm_bytes_per_sample))
+                return stop(temporary_write_failure(part->pcm));
+        }
+        const std::int64_t start = part->sound_end();
+        if (!part->joined.append_file(voice.pcm))
+            return stop(temporary_write_failure(part->pcm));
+        tracks_.push_back({file_name_of(voice.voice.source), local_time_text(voice.stamp.last_write),
+                           tracks_.empty() ? 0 : start});
+        last_end_ = part->sound_end();
+        last_voice_ = voice.voice.source;
+        ++part->voices;
+        if (part->samples() >= part_samples)
+            close_part(*part);
         return true;
     }
 
-    std::int64_t joined_samples() const { return joined_.size() / pcm_bytes_per_sample; }
-
-    Text joined_write_failure() const
+    mp3_part* building_part() const
     {
-        return temporary_folder_failure_reason(write_error_at(joined_pcm_), named_mp3_, directory_of(joined_pcm_));
+        return !parts_.empty() && parts_.back()->at == mp3_part::stage::joining ? parts_.back().get() : nullptr;
     }
 
-    // At most `parallel` voices are out at once, decoding or waiting for their turn,
-    // so that the PCMs waiting in the temporary folder stay few.
-    void start_decoders_while_room()
+    // Its sound follows the frames of the parts before it, after the encoder's delay.
+    mp3_part* open_part()
     {
-        while (!stopped_ && static_cast<int>(parts_.size()) < parallel_ && next_voice_ < voices_.size()) {
-            auto part = std::make_unique<voice_part>(voices_[next_voice_], next_voice_);
-            ++next_voice_;
-            start_decoder(*part);
-            parts_.push_back(std::move(part));
-        }
-    }
-
-    void start_decoder(voice_part& part)
-    {
-        part.stamp = stamp_of(part.voice.source);
+        const std::int64_t sound_start = frames_before_ * samples_per_mp3_frame + encoder_delay_samples;
+        auto part = std::make_unique<mp3_part>(static_cast<int>(parts_.size()), sound_start);
         Text reason;
-        part.pcm = new_pcm_file(named_mp3_, reason);
-        if (part.pcm.empty()) {
-            stop(reason);
-            return;
-        }
-        part.decoder = std::make_unique<tool_process>(
-            tools_.decoder, decoder_command_line(tools_.decoder, part.voice.source, part.pcm),
-            [&part](const Text& chunk) { part.errors.add_output(chunk); });
-        if (!part.decoder->started()) {
-            part.decoder.reset();
-            part.decoded = true;
-            part.failure_reason = tool_not_started_reason(decoder_tool_name);
+        part->pcm = new_pcm_file(named_mp3_, reason);
+        if (part->pcm.empty())
+            return stop(reason), nullptr;
+        if (!part->joined.open(part->pcm))
+            return stop(temporary_folder_failure_reason(last_system_error(), named_mp3_, temporary_directory())), nullptr;
+        parts_.push_back(std::move(part));
+        return parts_.back().get();
+    }
+
+    void close_part(mp3_part& part)
+    {
+        part.joined.close();
+        part.at = mp3_part::stage::waiting;
+        frames_before_ += encoded_frame_count(part.samples());
+    }
+
+    Text temporary_write_failure(const Text& path) const
+    {
+        return temporary_folder_failure_reason(write_error_at(path), named_mp3_, directory_of(path));
+    }
+
+    // Encoding.
+
+    void start_encoder(mp3_part& part)
+    {
+        part.mp3 = new_temporary_file();
+        if (part.mp3.empty())
+            return void(stop(temporary_folder_failure_reason(last_system_error(), named_mp3_, temporary_directory())));
+        // The tag goes before the first part's frames, and so at the MP3's start.
+        const mp3_tag tag = part.number == 0 ? merged_tag() : mp3_tag{};
+        part.encoder_view = std::make_unique<forwarding_view>(view_, [this, &part](std::int32_t percent) {
+            progress_.part_encoded(part.number, part.voices, percent);
+            show_progress();
+        });
+        part.encoder = std::make_unique<tool_process>(tools_.encoder,
+                                                      encoder_command_line(tools_.encoder, part.pcm, part.mp3, tag));
+        if (!part.encoder->started())
+            return void(stop(tool_not_started_reason(encoder_tool_name)));
+        part.at = mp3_part::stage::encoding;
+    }
+
+    // The year is that of the last message planned: the first part's encoder runs
+    // before the last message is read.
+    mp3_tag merged_tag() const
+    {
+        const int year = local_year_of(voices_.back().stamp.last_write);
+        return {target_.name, Text(), year > 0 ? std::to_string(year) : Text(), Text()};
+    }
+
+    void take_up_ended_encoders()
+    {
+        for (const auto& part : parts_) {
+            if (stopped_ || part->at != mp3_part::stage::encoding)
+                continue;
+            if (!part->encoder->has_ended()) {
+                part->encoder->read_waiting_output(part->encoder_view.get());
+                continue;
+            }
+            const tool_run run{true, part->encoder->finish(part->encoder_view.get())};
+            part->encoder.reset();
+            if (Text reason = tool_failure_reason(run, encoder_tool_name); !reason.empty()) {
+                const unsigned long error = write_error_at(part->mp3);
+                return void(stop(error == 0 ? reason
+                                            : temporary_folder_failure_reason(error, named_mp3_, directory_of(part->mp3))));
+            }
+            if (file_size(part->mp3) <= 0)
+                return void(stop(no_mp3_reason()));
+            part->at = mp3_part::stage::encoded;
+            progress_.part_encoded(part->number, part->voices, 100);
+            show_progress();
+            delete_file(part->pcm);
+            part->pcm.clear();
         }
     }
 
-    void start_encoder()
+    bool every_part_encoded() const
     {
-        joined_.close();
+        return std::ranges::all_of(parts_, [](const auto& part) { return part->at == mp3_part::stage::encoded; });
+    }
+
+    int tools_running(bool encoders) const
+    {
+        if (encoders)
+            return static_cast<int>(std::ranges::count_if(
+                parts_, [](const auto& part) { return part->at == mp3_part::stage::encoding; }));
+        return static_cast<int>(std::ranges::count_if(decoding_, [](const auto& voice) { return voice->is_decoding(); }));
+    }
+
+    // The encoders come first: they do most of the work. A decoder runs beside them
+    // on one processor more, as it mostly waits for the disk.
+    void start_tools_while_room()
+    {
+        const auto room = [this](bool encoders) {
+            return tools_running(encoders) < parallel_ && tools_running(true) + tools_running(false) <= parallel_;
+        };
+        for (const auto& part : parts_)
+            if (!stopped_ && part->at == mp3_part::stage::waiting && room(true))
+                start_encoder(*part);
+        const auto waiting = std::ranges::count_if(parts_, [](const auto& part) { return part->at == mp3_part::stage::waiting; });
+        while (!stopped_ && next_voice_ < voices_.size() && static_cast<int>(decoding_.size()) < parallel_
+               && waiting < most_parts_waiting && room(false))
+            start_decoder();
+    }
+
+    // The whole MP3.
+
+    void finish()
+    {
         if (tracks_.empty())
             return void(stop(no_voice_to_merge_reason()));
-        partial_mp3_ = new_temporary_file(target_.directory);
-        if (partial_mp3_.empty())
-            return void(stop(write_failure_reason(last_system_error(), named_mp3_)));
-        const mp3_tag tag{target_.name, Text(), year_text(local_year_of(last_voice_time_)), Text()};
-        encoder_ = std::make_unique<tool_process>(tools_.encoder,
-                                                  encoder_command_line(tools_.encoder, joined_pcm_, partial_mp3_, tag));
-        if (!encoder_->started()) {
-            encoder_.reset();
-            stop(tool_not_started_reason(encoder_tool_name));
-        }
-    }
-
-    static Text year_text(int year) { return year > 0 ? std::to_string(year) : Text(); }
-
-    void advance_encoder()
-    {
-        if (!encoder_->has_ended())
-            return encoder_->read_waiting_output(&encoder_view_);
-        const tool_run run{true, encoder_->finish(&encoder_view_)};
-        encoder_.reset();
-        if (Text reason = tool_failure_reason(run, encoder_tool_name); !reason.empty())
-            return void(stop(reason_for_write_failure(partial_mp3_, named_mp3_, reason)));
-        if (file_size(partial_mp3_) <= 0)
-            return void(stop(no_mp3_reason()));
+        if (!join_parts())
+            return;
         // Dated like the last message, the time the conversation ended.
         copy_file_times(last_voice_, partial_mp3_);
         place_files();
+    }
+
+    bool join_parts()
+    {
+        partial_mp3_ = new_temporary_file(target_.directory);
+        if (partial_mp3_.empty())
+            return stop(write_failure_reason(last_system_error(), named_mp3_));
+        appending_file whole;
+        bool written = whole.open(partial_mp3_);
+        for (const auto& part : parts_)
+            written = written && whole.append_file(part->mp3);
+        const unsigned long error = last_system_error();
+        whole.close();
+        end_tools_and_parts();
+        if (!written)
+            return stop(reason_for_write_failure(partial_mp3_, named_mp3_, write_failure_reason(error, named_mp3_)));
+        return true;
     }
 
     // The first number whose MP3 and CUE sheet are both free; one that another
@@ -260,13 +390,20 @@ private:
         stop(write_failure_reason(0, named_mp3_));
     }
 
-    // Ends the merge without an MP3: the running decoders end and their files go.
+    // Ends the merge without an MP3.
     bool stop(const Text& reason)
     {
         outcome_.result.failure_reason = reason;
         stopped_ = true;
-        parts_.clear();
+        end_tools_and_parts();
         return false;
+    }
+
+    // The running tools end and their files go.
+    void end_tools_and_parts()
+    {
+        decoding_.clear();
+        parts_.clear();
     }
 
     void show_progress()
@@ -285,16 +422,14 @@ private:
     conversion_view& view_;
     const int parallel_;
     merge_progress progress_;
-    forwarding_view encoder_view_;
 
     std::size_t next_voice_ = 0;
-    std::deque<std::unique_ptr<voice_part>> parts_;  // out now, in the plan's order
-    Text joined_pcm_;
-    appending_file joined_;
+    std::deque<std::unique_ptr<decoding_voice>> decoding_;  // in the plan's order
+    std::vector<std::unique_ptr<mp3_part>> parts_;
+    std::int64_t frames_before_ = 0;  // the frames of the parts closed so far
     std::vector<cue_track> tracks_;
+    std::int64_t last_end_ = 0;  // where the last message joined ends in the MP3's sound
     Text last_voice_;
-    std::uint64_t last_voice_time_ = 0;
-    std::unique_ptr<tool_process> encoder_;
     Text partial_mp3_;
     bool stopped_ = false;
     merge_outcome outcome_;
@@ -303,6 +438,11 @@ private:
 
 merge_outcome run_merge(const conversion_plan& plan, const tool_paths& tools, conversion_view& view, int parallel)
 {
+    if (plan.conversions.empty()) {
+        merge_outcome outcome;
+        outcome.result.failure_reason = no_voice_to_merge_reason();
+        return outcome;
+    }
     // What killed runs left where this one writes.
     for (const Text& folder : {temporary_directory(), plan.merge_into.directory})
         if (!folder.empty())

@@ -6,8 +6,8 @@
 
 namespace {
 constexpr char label_suffix[] = " %";
-// What the decoders take of a merge's whole time; the encoder run takes the rest.
-constexpr long long decoding_share_percent = 40;
+// What the decoders take of a merge's whole time; the encoder runs take the rest.
+constexpr long long decoding_share_percent = 20;
 
 progress_display percent_display(std::int32_t percent)
 {
@@ -125,19 +125,39 @@ progress_display batch_progress::display() const
 
 merge_progress::merge_progress(int voice_count) : voice_count_(std::max(voice_count, 0)) { }
 
-void merge_progress::voice_finished()
+void merge_progress::voice_decoded()
 {
-    finished_count_ = std::min(finished_count_ + 1, voice_count_);
+    if (finished_count() < voice_count_)
+        ++decoded_count_;
 }
 
-void merge_progress::encoder_progressed(std::int32_t percent)
+void merge_progress::voice_left_out()
 {
-    encoder_percent_ = std::max(encoder_percent_, std::clamp(percent, 0, 100));
+    if (finished_count() < voice_count_)
+        ++left_out_count_;
+}
+
+void merge_progress::part_encoded(int part, int voices, std::int32_t percent)
+{
+    if (part < 0)
+        return;
+    if (static_cast<std::size_t>(part) >= part_percents_.size())
+        part_percents_.resize(part + 1, 0);
+    const int raised = std::clamp(percent, 0, 100);
+    if (raised <= part_percents_[part])
+        return;
+    encoded_voice_percents_ += static_cast<long long>(voices) * (raised - part_percents_[part]);
+    part_percents_[part] = raised;
 }
 
 progress_display merge_progress::display() const
 {
-    const long long decoded = voice_count_ == 0 ? 100 : finished_count_ * 100LL / voice_count_;
-    return percent_display(static_cast<std::int32_t>(
-        (decoded * decoding_share_percent + encoder_percent_ * (100LL - decoding_share_percent)) / 100));
+    if (voice_count_ == 0)
+        return percent_display(100);
+    // In voice-percents: decoding a voice is one share, encoding it the rest.
+    const long long done = finished_count() * 100LL * decoding_share_percent
+        + left_out_count_ * 100LL * (100 - decoding_share_percent)
+        + encoded_voice_percents_ * (100 - decoding_share_percent);
+    const long long whole = voice_count_ * 100LL * 100;
+    return percent_display(static_cast<std::int32_t>(std::min(done * 100 / whole, 100LL)));
 }

@@ -65,22 +65,29 @@ private:
     int finished_count_ = 0;
 };
 
-// A merge's progress as a whole: first each voice decoded and joined (or left out),
-// then the one encoder run over all of them. Only goes forward.
+// A merge's progress as a whole: each voice is decoded (or left out), then encoded
+// in a part of the MP3 that one encoder run makes of several voices. Each voice
+// counts the same; only goes forward.
 class merge_progress {
 public:
     explicit merge_progress(int voice_count);
 
-    void voice_finished();
-    // The encoder's own figure, in percent.
-    void encoder_progressed(std::int32_t percent);
+    void voice_decoded();
+    // A voice that failed: nothing is left to do for it.
+    void voice_left_out();
+    // The encoder run of part number `part` (from 0), which holds `voices` voices, has
+    // done `percent` of its work (its own figure).
+    void part_encoded(int part, int voices, std::int32_t percent);
 
     int voice_count() const { return voice_count_; }
-    int finished_count() const { return finished_count_; }
+    // Decoded or left out.
+    int finished_count() const { return decoded_count_ + left_out_count_; }
     progress_display display() const;
 
 private:
     int voice_count_;
-    int finished_count_ = 0;
-    int encoder_percent_ = 0;
+    int decoded_count_ = 0;
+    int left_out_count_ = 0;
+    std::vector<int> part_percents_;
+    long long encoded_voice_percents_ = 0;  // the voices of each part times its figure
 };

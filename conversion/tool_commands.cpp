@@ -42,3 +42,8 @@ Text encoder_command_line(const Text& encoder_path, const Text& pcm_path, const 
     return quoted(encoder_path) + " -r -s " + std::to_string(pcm_sample_rate) + " -m m" + tag_options(tag) + " "
         + quoted(extended_length_path(pcm_path)) + " " + quoted(extended_length_path(mp3_path));
 }
+
+std::int64_t encoded_frame_count(std::int64_t samples)
+{
+    return (samples + samples_per_mp3_frame - 1) / samples_per_mp3_frame + 2;
+}

@@ -1,6 +1,8 @@
 #pragma once
 // The two carried tools: their file names and the command lines they are run with.
 // Portable: no system calls.
+#include <cstdint>
+
 #include "common/text.h"
 #include "conversion/mp3_origin.h"
 
@@ -14,6 +16,13 @@ inline constexpr int pcm_bytes_per_sample = 2;
 // chooses for this PCM its frames are too small for the tag that would record it,
 // so every player plays it: a sample of the PCM sounds this much later in the MP3.
 inline constexpr int encoder_delay_samples = 576;
+// Each MPEG-2 frame holds one granule.
+inline constexpr int samples_per_mp3_frame = 576;
+
+// The frames the encoder writes for a PCM of this many samples: those the
+// samples fill, and two that carry its delay and flush the last granule's overlap.
+// MP3s of several runs played one after the other put each run's sound there.
+std::int64_t encoded_frame_count(std::int64_t samples);
 
 // The files of both command lines go in their extended-length form when long.
 Text decoder_command_line(const Text& decoder_path, const Text& input_path, const Text& pcm_path);

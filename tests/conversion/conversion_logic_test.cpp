@@ -325,22 +325,39 @@ TEST(cue_sheet, names_the_mp3_and_gives_each_message_a_track_with_its_name_time_
                      "    INDEX 01 00:20:41\r\n");
 }
 
-TEST(merge_progress, shows_the_decoding_then_the_encoder_run_only_going_forward)
+TEST(merge_progress, counts_each_voice_decoded_and_encoded_only_going_forward)
 {
+    enum class event { decoded, left_out, encoded };
+    const struct {
+        event what;
+        int part, voices, percent;
+        const char* label;  // afterwards
+        int finished;
+    } steps[] = {
+        {event::decoded, 0, 0, 0, "5 %", 1},
+        {event::left_out, 0, 0, 0, "30 %", 2},  // a failed voice has nothing left to do
+        {event::encoded, 0, 1, 50, "40 %", 2},
+        {event::encoded, 0, 1, 20, "40 %", 2},  // a remark or a late figure takes nothing back
+        {event::decoded, 0, 0, 0, "45 %", 3},
+        {event::decoded, 0, 0, 0, "50 %", 4},
+        {event::decoded, 0, 0, 0, "50 %", 4},  // never past the count
+        {event::encoded, 1, 2, 100, "90 %", 4},
+        {event::encoded, 0, 1, 400, "100 %", 4},
+    };
     merge_progress progress(4);
     EXPECT_EQ(progress.display().caption, "0 %");
-    progress.voice_finished();
-    EXPECT_EQ(progress.display().position, 10);
-    for (int i = 0; i < 5; ++i)
-        progress.voice_finished();  // never past the count
-    EXPECT_EQ(progress.finished_count(), 4);
-    EXPECT_EQ(progress.display().position, 40);
-    progress.encoder_progressed(50);
-    progress.encoder_progressed(20);  // a remark or a late figure takes nothing back
-    EXPECT_EQ(progress.display().caption, "70 %");
-    progress.encoder_progressed(400);
+    for (const auto& step : steps) {
+        if (step.what == event::decoded)
+            progress.voice_decoded();
+        else if (step.what == event::left_out)
+            progress.voice_left_out();
+        else
+            progress.part_encoded(step.part, step.voices, step.percent);
+        EXPECT_EQ(progress.display().caption, step.label) << static_cast<int>(step.what) << " " << step.percent;
+        EXPECT_EQ(progress.finished_count(), step.finished);
+    }
     EXPECT_EQ(progress.display().position, 100);
-    EXPECT_EQ(merge_progress(0).display().position, 40) << "nothing to decode";
+    EXPECT_EQ(merge_progress(0).display().position, 100) << "nothing to do";
 }
 
 TEST(messages, the_merge_summary_names_the_mp3_and_its_cue_sheet_or_why_there_is_none)

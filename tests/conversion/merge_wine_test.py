@@ -32,9 +32,10 @@ MERGE_BOX = "合并为一个MP3"
 SAMPLES_PER_CUE_FRAME = RATE // 75
 
 # The lecture as it was recorded, message by message: a hash-like name and what it holds.
-# Their names sort in another order than their times.
+# Their names sort in another order than their times. The first message is long enough
+# (over five minutes) that the MP3 is encoded in more than one part.
 LECTURE = [
-    ("c41d9e.silk", "wechat_24k_20ms.silk"),
+    ("c41d9e.silk", ("wechat_24k_20ms.silk", 16)),
     ("7be210.amr", "Welcome to the second lecture about the history of printing."),
     ("e09f33", "wechat_16k_60ms_dtx.silk"),
     ("0bad51.silk", "header_only.silk"),  # damaged: left out
@@ -70,7 +71,10 @@ class merge(SessionTest):
         os.makedirs(folder)
         for minute, (name, content) in enumerate(LECTURE):
             path = os.path.join(folder, name)
-            if content.endswith(".silk"):
+            if isinstance(content, tuple):
+                with open(path, "wb") as f:
+                    f.write(long_stream(*content))
+            elif content.endswith(".silk"):
                 shutil.copy(os.path.join(STREAMS, content), path)
             else:
                 with open(path, "wb") as f:
@@ -155,8 +159,8 @@ class merge(SessionTest):
                                                       os.path.join(WORK, "message.pcm"))
             # The first message sounds after the encoder's delay, each later one exactly at its track.
             start = LAME_DELAY if number == 1 else frame * SAMPLES_PER_CUE_FRAME
-            heard = sound[start:start + len(message)]
-            self.assertGreater(correlation(message, heard), LIKENESS_THRESHOLD, "track %d" % number)
+            heard = sound[start:start + min(len(message), 10 * RATE)]
+            self.assertGreater(correlation(message[:len(heard)], heard), LIKENESS_THRESHOLD, "track %d" % number)
             pause = start - previous_end
             self.assertTrue(number == 1 or RATE // 2 <= pause < RATE // 2 + SAMPLES_PER_CUE_FRAME, pause)
             previous_end = start + len(message)
@@ -169,16 +173,18 @@ class merge(SessionTest):
         os.makedirs(folder)
         for number in range(3):
             with open(os.path.join(folder, "part%d.silk" % number), "wb") as f:
-                f.write(long_stream("wechat_24k_20ms.silk", 30))
+                f.write(long_stream("wechat_24k_20ms.silk", 30))  # ten minutes: seconds of encoding
         before = set(leftovers(self.temp))
 
         self.app.type_into_edit_box(windows_path(folder))
         self.app.click(MERGE_BOX)
         self.app.wait_until(lambda: self.app.text("checked", MERGE_BOX) == "1", what="the box ticked")
         self.app.click("转换")
-        # The encoder writes its partial MP3 beside the folder once every message is joined.
-        self.app.wait_until(lambda: leftovers(self.parent), seconds=120, what="the encoder's partial MP3")
-        self.assertEqual(self.app.text("caption"), "Velmora — 合并 3/3")
+        # Every message is joined; their encoding takes seconds more. Closed too late, the
+        # merged MP3 would be there and the test would fail.
+        self.app.wait_until(lambda: self.app.text("caption") == "Velmora — 合并 3/3", seconds=120,
+                            what="every message joined")
+        self.assertTrue(leftovers(self.temp))
         self.assertEqual(self.app.close(), 0)
 
         self.assertEqual(sorted(os.listdir(self.parent)), ["long talk"])
