@@ -174,16 +174,22 @@ class failure_cases(SessionTest):
                           % (windows_path(voice), mp3, self.windows_temp), summary)
             self.assertEqual(self.mp3s(), [])
 
-    def test_a_full_folder_is_told_by_the_mp3_and_keeps_no_list(self):
+    def full_folder_with(self, *names):
+        """A folder of a 1 MB volume of its own holding these voices, with its last byte taken."""
         full = os.path.join(self.folder, "full")
         os.makedirs(full)
         mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", full], capture_output=True)
         if mounted.returncode != 0:
             self.skipTest("no tmpfs can be mounted here (%s)" % mounted.stderr.decode().strip())
         self.addCleanup(subprocess.run, ["umount", "-l", full])
-        voice = os.path.join(full, "a.silk")
-        shutil.copy(STREAM, voice)
+        voices = [os.path.join(full, name) for name in names]
+        for voice in voices:
+            shutil.copy(STREAM, voice)
         fill(full)
+        return full, voices
+
+    def test_a_full_folder_is_told_by_the_mp3_and_keeps_no_list(self):
+        full, (voice,) = self.full_folder_with("a.silk")
         list_in_temp = os.path.join(self.temp, FAILURE_LIST)
         if os.path.exists(list_in_temp):
             os.remove(list_in_temp)
@@ -202,16 +208,7 @@ class failure_cases(SessionTest):
         self.assertEqual(sorted(os.listdir(full)), ["a.silk", "filler"])
 
     def test_a_merge_into_a_full_folder_is_told_plainly_and_leaves_no_partial_mp3(self):
-        full = os.path.join(self.folder, "full")
-        os.makedirs(full)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", full], capture_output=True)
-        if mounted.returncode != 0:
-            self.skipTest("no tmpfs can be mounted here (%s)" % mounted.stderr.decode().strip())
-        self.addCleanup(subprocess.run, ["umount", "-l", full])
-        voices = [os.path.join(full, name) for name in ("a.silk", "b.silk")]
-        for voice in voices:
-            shutil.copy(STREAM, voice)
-        fill(full)
+        full, voices = self.full_folder_with("a.silk", "b.silk")
         self.app.click("合并为一个MP3")
         self.app.wait_until(lambda: self.app.text("checked", "合并为一个MP3") == "1", what="the box ticked")
 
