@@ -324,9 +324,9 @@ private:
         const auto room = [this](bool encoders) {
             return tools_running(encoders) < parallel_ && tools_running(true) + tools_running(false) <= parallel_;
         };
-        for (const auto& part : parts_)
-            if (!stopped_ && part->at == mp3_part::stage::waiting && room(true))
-                start_encoder(*part);
+        for (std::size_t next = 0; next < parts_.size() && !stopped_; ++next)  // a failed start ends every part
+            if (parts_[next]->at == mp3_part::stage::waiting && room(true))
+                start_encoder(*parts_[next]);
         const auto waiting = std::ranges::count_if(parts_, [](const auto& part) { return part->at == mp3_part::stage::waiting; });
         while (!stopped_ && next_voice_ < voices_.size() && static_cast<int>(decoding_.size()) < parallel_
                && waiting < most_parts_waiting && room(false))
