@@ -45,6 +45,11 @@ LRESULT label_control::handle_message(UINT message, WPARAM wparam, LPARAM lparam
         return caption_changed(wparam, lparam);
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(font_);
+    case WM_SETFONT:
+        font_ = reinterpret_cast<HFONT>(wparam);
+        if (LOWORD(lparam) != 0)
+            InvalidateRect(window_, nullptr, FALSE);
+        return 0;
     case WM_NCHITTEST:
         return HTTRANSPARENT;
     default:

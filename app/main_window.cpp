@@ -3,9 +3,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/about_box.h"
 #include "app/base_window.h"
+#include "app/display_scale.h"
 #include "app/visual_style.h"
 #include "common/unicode.h"
 #include "conversion/convert_command.h"
@@ -22,10 +24,32 @@ constexpr int select_button_id = 101;
 constexpr int convert_button_id = 102;
 constexpr int merge_check_box_id = 103;
 constexpr char merge_check_box_caption[] = "合并为一个MP3";
+constexpr int percentage_font_height = -16;
 
-RECT place(int left, int top, int width, int height)
+// A control's place in the 96-DPI design: left, top, width and height.
+struct design_place {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+constexpr design_place percentage_place{179, 35, 53, 17};
+constexpr design_place bar_place{45, 52, 352, 16};
+constexpr design_place progress_label_place{6, 48, 40, 24};
+constexpr design_place convert_button_place{330, 9, 71, 24};
+constexpr design_place select_button_place{254, 8, 71, 24};
+constexpr design_place path_field_place{44, 9, 204, 24};
+constexpr design_place file_label_place{8, 13, 40, 16};
+constexpr design_place merge_check_box_place{45, 78, 200, 17};
+
+// Left, top, width and height are scaled each on its own, so a control's size never
+// depends on where it stands; its right and bottom edges may differ by a pixel from
+// the scaled design's.
+RECT place(const design_place& design, UINT dpi)
 {
-    return RECT{left, top, left + width, top + height};
+    const int left = scaled(design.left, dpi);
+    const int top = scaled(design.top, dpi);
+    return RECT{left, top, left + scaled(design.width, dpi), top + scaled(design.height, dpi)};
 }
 
 HWND create_child(HWND parent, DWORD extended_style, const wchar_t* class_name, const Text& text, DWORD styles,
@@ -49,14 +73,40 @@ void set_window_text(HWND window, const Text& text)
     SetWindowTextW(window, wide(text).c_str());
 }
 
-HFONT create_percentage_font()
+HFONT create_percentage_font(UINT dpi)
 {
     LOGFONTW font{};
-    font.lfHeight = -16;
+    font.lfHeight = scaled(percentage_font_height, dpi);
     font.lfWeight = FW_BOLD;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = PROOF_QUALITY;
     font.lfPitchAndFamily = DEFAULT_PITCH;
+    return CreateFontIndirectW(&font);
+}
+
+// The DPI the stock GUI font was made for. It is an 8-point font: Windows makes it
+// for 96 DPI whatever the display, Wine for the system's DPI. Whichever of the two
+// gives 8 points the height nearer to the font's own is the one.
+UINT stock_gui_font_dpi(const LOGFONTW& stock)
+{
+    const UINT system = system_dpi();
+    const int height = std::abs(stock.lfHeight);
+    const int at_design = std::abs(height - MulDiv(8, design_dpi, 72));
+    const int at_system = std::abs(height - MulDiv(8, static_cast<int>(system), 72));
+    return at_system < at_design ? system : design_dpi;
+}
+
+// The stock GUI font itself where it fits the DPI, else a copy of it made for that DPI
+// (the copy belongs to the caller).
+HFONT gui_font_for(UINT dpi)
+{
+    auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    LOGFONTW font{};
+    GetObjectW(stock, sizeof font, &font);
+    const UINT made_for = stock_gui_font_dpi(font);
+    if (made_for == dpi)
+        return stock;
+    font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(made_for));
     return CreateFontIndirectW(&font);
 }
 
@@ -91,8 +141,7 @@ main_window::~main_window()
 {
     if (window_ != nullptr)
         DestroyWindow(window_);
-    if (percentage_font_ != nullptr)
-        DeleteObject(percentage_font_);
+    resources_.release();
 }
 
 bool main_window::create(HINSTANCE instance)
@@ -113,17 +162,18 @@ bool main_window::create(HINSTANCE instance)
                     nullptr, nullptr, instance, this);
     if (window_ == nullptr)
         return false;
-    RECT outer;
-    GetWindowRect(window_, &outer);
-    if (outer.left != left || outer.top != top || outer.right - outer.left != outer_width
-        || outer.bottom - outer.top != outer_height)
-        MoveWindow(window_, left, top, outer_width, outer_height, FALSE);
+    // Only now is the monitor known, and with it the DPI.
+    dpi_ = window_dpi(window_);
+    const SIZE outer = outer_size(dpi_);
+    const int centred_left = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
+    const int centred_top = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
+    RECT created;
+    GetWindowRect(window_, &created);
+    if (created.left != centred_left || created.top != centred_top || created.right - created.left != outer.cx
+        || created.bottom - created.top != outer.cy)
+        MoveWindow(window_, centred_left, centred_top, outer.cx, outer.cy, FALSE);
 
-    auto icon = static_cast<HICON>(LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    gui_font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(gui_font_), FALSE);
+    take_dpi_resources();
 
     if (!create_controls())
         return false;
@@ -139,20 +189,21 @@ bool main_window::create_controls()
 {
     INITCOMMONCONTROLSEX common_controls{sizeof common_controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&common_controls);
-    percentage_font_ = create_percentage_font();
 
     shown_caption_ = initial_percentage;
-    标签2.create(window_, initial_percentage, place(179, 35, 53, 17), 0, percentage_font_);
+    标签2.create(window_, initial_percentage, place(percentage_place, dpi_), 0, resources_.percentage_font);
     进度条1 = create_child(window_, WS_EX_STATICEDGE, PROGRESS_CLASSW, "", WS_CHILD | WS_CLIPSIBLINGS | PBS_SMOOTH,
-                          place(45, 52, 352, 16));
-    标签1.create(window_, "进度：", place(6, 48, 40, 24), 0, gui_font_);
-    按钮_选择歌曲1 = create_child(window_, 0, L"BUTTON", "转换", button_styles, place(330, 9, 71, 24), convert_button_id);
-    按钮_选择歌曲 = create_child(window_, 0, L"BUTTON", "选择", button_styles, place(254, 8, 71, 24), select_button_id);
-    编辑框2 = create_child(window_, 0, L"EDIT", "", edit_styles, place(44, 9, 204, 24));
-    透明标签1.create(window_, "文件：", place(8, 13, 40, 16), WS_EX_TRANSPARENT, gui_font_);
+                          place(bar_place, dpi_));
+    标签1.create(window_, "进度：", place(progress_label_place, dpi_), 0, resources_.gui_font);
+    按钮_选择歌曲1 = create_child(window_, 0, L"BUTTON", "转换", button_styles, place(convert_button_place, dpi_),
+                               convert_button_id);
+    按钮_选择歌曲 = create_child(window_, 0, L"BUTTON", "选择", button_styles, place(select_button_place, dpi_),
+                              select_button_id);
+    编辑框2 = create_child(window_, 0, L"EDIT", "", edit_styles, place(path_field_place, dpi_));
+    透明标签1.create(window_, "文件：", place(file_label_place, dpi_), WS_EX_TRANSPARENT, resources_.gui_font);
     // Unchecked at every start: nothing is stored between runs.
     选择框_合并 = create_child(window_, 0, L"BUTTON", merge_check_box_caption, check_box_styles,
-                              place(45, 78, 200, 17), merge_check_box_id);
+                              place(merge_check_box_place, dpi_), merge_check_box_id);
 
     const std::array<HWND, 8> stacking_order{标签2.handle(), 进度条1,  标签1.handle(),      按钮_选择歌曲1,
                                              按钮_选择歌曲,  编辑框2, 透明标签1.handle(), 选择框_合并};
@@ -160,14 +211,92 @@ bool main_window::create_controls()
         return false;
     SendMessageW(进度条1, PBM_SETRANGE32, 0, 100);
     SendMessageW(编辑框2, EM_LIMITTEXT, 0, 0);
-    for (HWND control : stacking_order) {
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(control == 标签2.handle() ? percentage_font_ : gui_font_),
-                     FALSE);
+    set_control_fonts(FALSE);
+    for (HWND control : stacking_order)
         SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
     for (HWND control : stacking_order)
         ShowWindow(control, SW_SHOWNA);
     return true;
+}
+
+SIZE main_window::outer_size(UINT dpi) const
+{
+    // The client area of the design is what the 96-DPI outer size leaves inside the frame.
+    const RECT frame_at_design = outer_for_client(RECT{}, window_styles, 0, design_dpi);
+    const int client_width = outer_width - (frame_at_design.right - frame_at_design.left);
+    const int client_height = outer_height - (frame_at_design.bottom - frame_at_design.top);
+    const RECT outer =
+        outer_for_client(RECT{0, 0, scaled(client_width, dpi), scaled(client_height, dpi)}, window_styles, 0, dpi);
+    return SIZE{outer.right - outer.left, outer.bottom - outer.top};
+}
+
+dpi_resources dpi_resources::made_for(HWND window, UINT dpi)
+{
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+    auto icon_of_size = [&](int width_metric, int height_metric) {
+        return static_cast<HICON>(LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON,
+                                             system_metric_for_dpi(width_metric, dpi),
+                                             system_metric_for_dpi(height_metric, dpi), 0));
+    };
+    return dpi_resources{gui_font_for(dpi), create_percentage_font(dpi), icon_of_size(SM_CXICON, SM_CYICON),
+                         icon_of_size(SM_CXSMICON, SM_CYSMICON)};
+}
+
+void dpi_resources::release() const
+{
+    if (gui_font != GetStockObject(DEFAULT_GUI_FONT))
+        DeleteObject(gui_font);
+    DeleteObject(percentage_font);
+    DestroyIcon(big_icon);
+    DestroyIcon(small_icon);
+}
+
+void main_window::take_dpi_resources()
+{
+    resources_ = dpi_resources::made_for(window_, dpi_);
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(resources_.big_icon));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(resources_.small_icon));
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(resources_.gui_font), FALSE);
+}
+
+void main_window::set_control_fonts(BOOL redraw)
+{
+    for (HWND control : {标签2.handle(), 进度条1, 标签1.handle(), 按钮_选择歌曲1, 按钮_选择歌曲, 编辑框2,
+                         透明标签1.handle(), 选择框_合并})
+        SendMessageW(control, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(control == 标签2.handle() ? resources_.percentage_font : resources_.gui_font), redraw);
+}
+
+// Moved to a display of another scale: the system suggests the new outer rectangle,
+// and everything of the design is made again at the new DPI.
+LRESULT main_window::dpi_changed(WPARAM wparam, LPARAM lparam)
+{
+    const dpi_resources previous = resources_;
+    dpi_ = HIWORD(wparam);
+    take_dpi_resources();
+    set_control_fonts(FALSE);
+    const std::array<std::pair<HWND, design_place>, 8> places{{
+        {标签2.handle(), percentage_place},
+        {进度条1, bar_place},
+        {标签1.handle(), progress_label_place},
+        {按钮_选择歌曲1, convert_button_place},
+        {按钮_选择歌曲, select_button_place},
+        {编辑框2, path_field_place},
+        {透明标签1.handle(), file_label_place},
+        {选择框_合并, merge_check_box_place},
+    }};
+    for (const auto& [control, design] : places) {
+        const RECT at = place(design, dpi_);
+        SetWindowPos(control, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+    SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    // Only now does no control hold them any more.
+    previous.release();
+    return 0;
 }
 
 void main_window::raise_created_event()
@@ -204,6 +333,8 @@ LRESULT main_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_DROPFILES:
         files_dropped(reinterpret_cast<HDROP>(wparam));
         return 0;
+    case WM_DPICHANGED:
+        return dpi_changed(wparam, lparam);
     default:
         return DefWindowProcW(window_, message, wparam, lparam);
     }

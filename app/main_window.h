@@ -11,8 +11,20 @@
 #include "common/text.h"
 #include "conversion/conversion_view.h"
 
+// What the window makes for its DPI, and makes again when the DPI changes.
+struct dpi_resources {
+    HFONT gui_font = nullptr;  // the stock one where it fits the DPI
+    HFONT percentage_font = nullptr;
+    HICON big_icon = nullptr;
+    HICON small_icon = nullptr;
+
+    static dpi_resources made_for(HWND window, UINT dpi);
+    void release() const;
+};
+
 class main_window final : public conversion_view {
 public:
+    // At 96 DPI; at other DPIs the client area inside them is scaled.
     static constexpr int outer_width = 423;
     // The merge check box has the lowest row.
     static constexpr int outer_height = 141;
@@ -49,6 +61,10 @@ private:
     LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
 
     bool create_controls();
+    SIZE outer_size(UINT dpi) const;
+    void take_dpi_resources();
+    void set_control_fonts(BOOL redraw);
+    LRESULT dpi_changed(WPARAM wparam, LPARAM lparam);
     void raise_created_event();
     LRESULT command(WPARAM wparam, LPARAM lparam);
     LRESULT erase_background(HDC dc);
@@ -64,8 +80,8 @@ private:
     void convert_button_clicked();
 
     HWND window_ = nullptr;
-    HFONT gui_font_ = nullptr;
-    HFONT percentage_font_ = nullptr;
+    UINT dpi_ = 96;
+    dpi_resources resources_;
     HWND remembered_focus_ = nullptr;
     bool input_enabled_ = true;
     int shown_position_ = 0;

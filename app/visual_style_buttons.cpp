@@ -10,6 +10,7 @@ namespace visual_style {
 
 namespace {
 
+// At 96 DPI, like the lengths below.
 constexpr int mark_size = 13;
 constexpr int mark_gap = 4;
 constexpr COLORREF hot_ring = RGB(248, 179, 48);
@@ -96,19 +97,20 @@ COLORREF caption_colour(const DrawingState& state, COLORREF enabled_colour)
     return state.disabled ? GetSysColor(COLOR_GRAYTEXT) : enabled_colour;
 }
 
-void round_corners(HDC dc, const RECT& outline, COLORREF outline_colour, COLORREF background)
+// Each corner of the outline is a square as wide as the line, half way to the background.
+void round_corners(HDC dc, const RECT& outline, COLORREF outline_colour, COLORREF background, const Scale& scale)
 {
     const COLORREF corner = blended(outline_colour, background, 60);
-    SetPixelV(dc, outline.left, outline.top, corner);
-    SetPixelV(dc, outline.right - 1, outline.top, corner);
-    SetPixelV(dc, outline.left, outline.bottom - 1, corner);
-    SetPixelV(dc, outline.right - 1, outline.bottom - 1, corner);
+    const LONG line = scale.line();
+    for (LONG x : {outline.left, outline.right - line})
+        for (LONG y : {outline.top, outline.bottom - line})
+            fill(dc, RECT{x, y, x + line, y + line}, corner);
 }
 
-void draw_face_accent(HDC dc, const RECT& face, COLORREF ring, COLORREF glow)
+void draw_face_accent(HDC dc, const RECT& face, COLORREF ring, COLORREF glow, const Scale& scale)
 {
-    frame(dc, face, ring);
-    frame(dc, inset(face, 1), glow);
+    frame(dc, face, ring, scale.line());
+    frame(dc, inset(face, scale.line()), glow, scale.line());
 }
 
 bool is_default_button(HWND control)
@@ -116,14 +118,14 @@ bool is_default_button(HWND control)
     return (style_of(control) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
 }
 
-void draw_tick(HDC dc, const RECT& interior, COLORREF colour)
+void draw_tick(HDC dc, const RECT& interior, COLORREF colour, const Scale& scale)
 {
-    // Falls for three columns, rises for four; each stroke is three pixels tall.
-    constexpr std::array<LONG, 7> rows{4, 5, 6, 5, 4, 3, 2};
+    // Falls for three columns, rises for four; each stroke is three pixels tall at 96 DPI.
+    constexpr std::array<int, 7> rows{4, 5, 6, 5, 4, 3, 2};
     for (size_t column = 0; column < rows.size(); ++column) {
-        const LONG x = interior.left + 2 + static_cast<LONG>(column);
-        const LONG y = interior.top + rows[column];
-        fill(dc, RECT{x, y, x + 1, y + 3}, colour);
+        const LONG x = interior.left + scale(2 + static_cast<int>(column));
+        const LONG y = interior.top + scale(rows[column]);
+        fill(dc, RECT{x, y, x + scale.line(), y + scale(3)}, colour);
     }
 }
 
@@ -132,44 +134,51 @@ COLORREF mark_colour(const DrawingState& state, const Palette& palette)
     return state.disabled ? GetSysColor(COLOR_GRAYTEXT) : palette.button_outline;
 }
 
-void draw_check_mark(HDC dc, const RECT& box, const DrawingState& state, const Palette& palette)
+void draw_check_mark(HDC dc, const RECT& box, const DrawingState& state, const Palette& palette, const Scale& scale)
 {
     const FaceGradient gradient = gradient_for(mark_faces, face_look(state));
-    const RECT interior = inset(box, 1);
+    const RECT interior = inset(box, scale.line());
     fill_vertical_gradient(dc, interior, gradient.top, gradient.bottom);
-    frame(dc, box, outline_colour(state, palette));
+    frame(dc, box, outline_colour(state, palette), scale.line());
     if (state.mouse_over && !state.disabled && !state.pressed)
-        frame(dc, interior, hot_ring);
+        frame(dc, interior, hot_ring, scale.line());
     if (state.check == BST_CHECKED)
-        draw_tick(dc, interior, mark_colour(state, palette));
+        draw_tick(dc, interior, mark_colour(state, palette), scale);
     else if (state.check == BST_INDETERMINATE)
-        fill(dc, inset(interior, 3), mark_colour(state, palette));
+        fill(dc, inset(interior, scale(3)), mark_colour(state, palette));
 }
 
-void ellipse(HDC dc, const RECT& area, COLORREF outline, COLORREF inside)
+// An outline as wide as the line: the outer ellipse in its colour, the inside over it.
+void ellipse(HDC dc, const RECT& area, COLORREF outline, COLORREF inside, const Scale& scale)
 {
     HGDIOBJ previous_pen = SelectObject(dc, GetStockObject(DC_PEN));
     HGDIOBJ previous_brush = SelectObject(dc, GetStockObject(DC_BRUSH));
     const COLORREF previous_pen_colour = SetDCPenColor(dc, outline);
-    const COLORREF previous_brush_colour = SetDCBrushColor(dc, inside);
+    const COLORREF previous_brush_colour = SetDCBrushColor(dc, scale.line() > 1 ? outline : inside);
     Ellipse(dc, area.left, area.top, area.right, area.bottom);
+    if (scale.line() > 1) {
+        const RECT within = inset(area, scale.line());
+        SetDCPenColor(dc, inside);
+        SetDCBrushColor(dc, inside);
+        Ellipse(dc, within.left, within.top, within.right, within.bottom);
+    }
     SetDCBrushColor(dc, previous_brush_colour);
     SetDCPenColor(dc, previous_pen_colour);
     SelectObject(dc, previous_brush);
     SelectObject(dc, previous_pen);
 }
 
-void draw_radio_mark(HDC dc, const RECT& box, const DrawingState& state, const Palette& palette)
+void draw_radio_mark(HDC dc, const RECT& box, const DrawingState& state, const Palette& palette, const Scale& scale)
 {
     const FaceGradient gradient = gradient_for(mark_faces, face_look(state));
-    ellipse(dc, box, outline_colour(state, palette), blended(gradient.top, gradient.bottom, 50));
+    ellipse(dc, box, outline_colour(state, palette), blended(gradient.top, gradient.bottom, 50), scale);
     if (state.mouse_over && !state.disabled && !state.pressed)
-        ellipse(dc, inset(box, 1), hot_ring, hot_glow);
+        ellipse(dc, inset(box, scale.line()), hot_ring, hot_glow, scale);
     if (state.check == BST_CHECKED)
-        ellipse(dc, inset(box, 4), mark_colour(state, palette), mark_colour(state, palette));
+        ellipse(dc, inset(box, scale(4)), mark_colour(state, palette), mark_colour(state, palette), scale);
 }
 
-using MarkPainter = void (*)(HDC, const RECT&, const DrawingState&, const Palette&);
+using MarkPainter = void (*)(HDC, const RECT&, const DrawingState&, const Palette&, const Scale&);
 
 void paint_mark_button(HDC dc, const RECT& area, HWND control, const DrawingState& state, const Palette& palette,
                        MarkPainter draw_mark)
@@ -178,19 +187,21 @@ void paint_mark_button(HDC dc, const RECT& area, HWND control, const DrawingStat
     const COLORREF text_colour = GetTextColor(dc);
     FillRect(dc, &area, background);
     const LONG style = style_of(control);
+    const Scale scale = scale_of(control);
+    const LONG size = scale(mark_size);
     const bool mark_on_right = (style & BS_RIGHTBUTTON) != 0;
-    const LONG mark_top = area.top + (area.bottom - area.top - mark_size) / 2;
-    const LONG mark_left = mark_on_right ? area.right - mark_size : area.left;
-    draw_mark(dc, RECT{mark_left, mark_top, mark_left + mark_size, mark_top + mark_size}, state, palette);
+    const LONG mark_top = area.top + (area.bottom - area.top - size) / 2;
+    const LONG mark_left = mark_on_right ? area.right - size : area.left;
+    draw_mark(dc, RECT{mark_left, mark_top, mark_left + size, mark_top + size}, state, palette, scale);
 
     RECT text = area;
     if (mark_on_right)
-        text.right -= mark_size + mark_gap;
+        text.right -= size + scale(mark_gap);
     else
-        text.left += mark_size + mark_gap;
+        text.left += size + scale(mark_gap);
     draw_caption(dc, control, text, caption_format(style, DT_LEFT), caption_colour(state, text_colour));
     if (state.focused && shows_focus_cues(control))
-        DrawFocusRect(dc, &text);
+        draw_focus_rectangle(dc, text, scale);
 }
 
 }  // namespace
@@ -199,8 +210,9 @@ void paint_push_button(HDC dc, const RECT& area, HWND control, const DrawingStat
 {
     const COLORREF button_face = GetSysColor(COLOR_BTNFACE);
     fill(dc, area, button_face);
-    const RECT outline = inset(area, 1);
-    const RECT face = inset(outline, 1);
+    const Scale scale = scale_of(control);
+    const RECT outline = inset(area, scale.line());
+    const RECT face = inset(outline, scale.line());
     if (is_empty(face))
         return;
     const bool sunk = state.pressed || state.check == BST_CHECKED;
@@ -209,21 +221,20 @@ void paint_push_button(HDC dc, const RECT& area, HWND control, const DrawingStat
     const FaceLook look = face_look(look_state);
     const FaceGradient gradient = gradient_for(push_faces, look);
     fill_vertical_gradient(dc, face, gradient.top, gradient.bottom);
-    frame(dc, outline, outline_colour(state, palette));
-    round_corners(dc, outline, outline_colour(state, palette), button_face);
+    frame(dc, outline, outline_colour(state, palette), scale.line());
+    round_corners(dc, outline, outline_colour(state, palette), button_face, scale);
     if (look == FaceLook::hot)
-        draw_face_accent(dc, face, hot_ring, hot_glow);
+        draw_face_accent(dc, face, hot_ring, hot_glow, scale);
     else if (look == FaceLook::normal && (state.focused || is_default_button(control)))
-        draw_face_accent(dc, face, palette.focus_ring, palette.focus_glow);
+        draw_face_accent(dc, face, palette.focus_ring, palette.focus_glow, scale);
 
-    RECT text = inset(face, 2);
+    RECT text = inset(face, scale(2));
     if (sunk)
-        OffsetRect(&text, 1, 1);
+        OffsetRect(&text, scale.line(), scale.line());
     draw_caption(dc, control, text, caption_format(style_of(control), DT_CENTER),
                  caption_colour(state, GetSysColor(COLOR_BTNTEXT)));
     if (state.focused && shows_focus_cues(control)) {
-        RECT focus = inset(face, 2);
-        DrawFocusRect(dc, &focus);
+        draw_focus_rectangle(dc, inset(face, scale(2)), scale);
     }
 }
 
@@ -248,23 +259,24 @@ void paint_group_box(HDC dc, HWND control, const DrawingState& state, const Pale
     SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
     TEXTMETRICW metrics;
     GetTextMetricsW(dc, &metrics);
-    RECT caption{area.left + 7, area.top, area.right - 7, area.top + metrics.tmHeight};
+    const Scale scale = scale_of(control);
+    RECT caption{area.left + scale(7), area.top, area.right - scale(7), area.top + metrics.tmHeight};
     const std::wstring text = window_text(control);
     const int text_length = static_cast<int>(text.size());
     if (text_length > 0) {
         SIZE extent{};
         GetTextExtentPoint32W(dc, text.c_str(), text_length, &extent);
-        caption.right = std::min<LONG>(caption.right, caption.left + extent.cx + 4);
+        caption.right = std::min<LONG>(caption.right, caption.left + extent.cx + scale(4));
         FillRect(dc, &caption, background);
         ExcludeClipRect(dc, caption.left, caption.top, caption.right, caption.bottom);
     }
     const RECT line{area.left, area.top + metrics.tmHeight / 2, area.right, area.bottom};
     const COLORREF line_colour = state.disabled ? disabled_outline() : palette.field_frame;
-    frame(dc, line, line_colour);
-    round_corners(dc, line, line_colour, GetSysColor(COLOR_BTNFACE));
+    frame(dc, line, line_colour, scale.line());
+    round_corners(dc, line, line_colour, GetSysColor(COLOR_BTNFACE), scale);
     RestoreDC(dc, -1);
     if (text_length > 0) {
-        caption.left += 2;
+        caption.left += scale(2);
         draw_caption(dc, control, caption, DT_LEFT | DT_TOP | DT_SINGLELINE,
                      caption_colour(state, palette.button_outline));
     }

@@ -107,12 +107,26 @@ void fill(HDC dc, const RECT& area, COLORREF colour)
     SetDCBrushColor(dc, previous);
 }
 
-void frame(HDC dc, const RECT& area, COLORREF colour)
+Scale scale_of(HWND control)
 {
-    fill(dc, RECT{area.left, area.top, area.right, area.top + 1}, colour);
-    fill(dc, RECT{area.left, area.bottom - 1, area.right, area.bottom}, colour);
-    fill(dc, RECT{area.left, area.top, area.left + 1, area.bottom}, colour);
-    fill(dc, RECT{area.right - 1, area.top, area.right, area.bottom}, colour);
+    return Scale{window_dpi(control)};
+}
+
+void frame(HDC dc, const RECT& area, COLORREF colour, int thickness)
+{
+    fill(dc, RECT{area.left, area.top, area.right, area.top + thickness}, colour);
+    fill(dc, RECT{area.left, area.bottom - thickness, area.right, area.bottom}, colour);
+    fill(dc, RECT{area.left, area.top, area.left + thickness, area.bottom}, colour);
+    fill(dc, RECT{area.right - thickness, area.top, area.right, area.bottom}, colour);
+}
+
+void draw_focus_rectangle(HDC dc, RECT area, const Scale& scale)
+{
+    // The system's focus rectangle is one pixel wide; nested ones make it as wide as a line.
+    for (int ring = 0; ring < scale.line() && area.right > area.left && area.bottom > area.top; ++ring) {
+        DrawFocusRect(dc, &area);
+        InflateRect(&area, -1, -1);
+    }
 }
 
 void fill_vertical_gradient(HDC dc, const RECT& area, COLORREF top, COLORREF bottom)
@@ -133,34 +147,37 @@ FaceLook face_look(const DrawingState& state)
     return state.mouse_over ? FaceLook::hot : FaceLook::normal;
 }
 
-void paint_small_face(HDC dc, const RECT& area, FaceLook look, const Palette& palette)
+void paint_small_face(HDC dc, const RECT& area, FaceLook look, const Palette& palette, const Scale& scale)
 {
     const Gradient gradient = small_face_gradient(look, palette);
     fill_vertical_gradient(dc, area, gradient.top, gradient.bottom);
     const COLORREF outline =
         look == FaceLook::disabled ? darkened(GetSysColor(COLOR_BTNFACE), 32) : palette.field_frame;
-    frame(dc, area, outline);
+    frame(dc, area, outline, scale.line());
 }
 
-void draw_arrow(HDC dc, const RECT& area, ArrowDirection direction, COLORREF colour)
+void draw_arrow(HDC dc, const RECT& area, ArrowDirection direction, COLORREF colour, const Scale& scale)
 {
     const LONG centre_x = (area.left + area.right) / 2;
     const LONG centre_y = (area.top + area.bottom) / 2;
-    // A solid triangle of four rows (or columns), widest at its base.
+    // A solid triangle of four rows (or columns), widest at its base; at 96 DPI a
+    // row is one pixel deep and reaches three pixels either side of the centre.
+    const LONG row = scale.line();
     for (LONG step = 0; step < 4; ++step) {
-        const LONG half = 3 - step;
+        const LONG half = scale(3 - step);
+        const LONG offset = scale(-2) + step * row;  // from the centre, where this row starts
         switch (direction) {
         case ArrowDirection::down:
-            fill(dc, RECT{centre_x - half, centre_y - 2 + step, centre_x + half + 1, centre_y - 1 + step}, colour);
+            fill(dc, RECT{centre_x - half, centre_y + offset, centre_x + half + row, centre_y + offset + row}, colour);
             break;
         case ArrowDirection::up:
-            fill(dc, RECT{centre_x - half, centre_y + 1 - step, centre_x + half + 1, centre_y + 2 - step}, colour);
+            fill(dc, RECT{centre_x - half, centre_y - offset - row, centre_x + half + row, centre_y - offset}, colour);
             break;
         case ArrowDirection::right:
-            fill(dc, RECT{centre_x - 2 + step, centre_y - half, centre_x - 1 + step, centre_y + half + 1}, colour);
+            fill(dc, RECT{centre_x + offset, centre_y - half, centre_x + offset + row, centre_y + half + row}, colour);
             break;
         case ArrowDirection::left:
-            fill(dc, RECT{centre_x + 1 - step, centre_y - half, centre_x + 2 - step, centre_y + half + 1}, colour);
+            fill(dc, RECT{centre_x - offset - row, centre_y - half, centre_x - offset, centre_y + half + row}, colour);
             break;
         }
     }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/display_scale.h"
+
 namespace visual_style {
 
 enum class ControlKind { push_button, check_box, radio_button, group_box, edit_box, combo_box, combo_list, up_down };
@@ -28,6 +30,15 @@ struct Palette {
     COLORREF focus_glow;
 };
 
+// The lengths of the skin's 96-DPI drawing at a control's DPI.
+struct Scale {
+    UINT dpi = design_dpi;
+    int operator()(int length) const { return scaled(length, dpi); }
+    // Lines, frames and the dots of the focus rectangle.
+    int line() const { return scaled(1, dpi); }
+};
+Scale scale_of(HWND control);
+
 // Any scheme other than 1 or 3 gets the colours of scheme 2.
 Palette palette_of(std::int32_t scheme);
 
@@ -35,15 +46,18 @@ COLORREF darkened(COLORREF colour, int amount);
 COLORREF blended(COLORREF from, COLORREF to, int percent_of_to);
 
 void fill(HDC dc, const RECT& area, COLORREF colour);
-void frame(HDC dc, const RECT& area, COLORREF colour);
+// A frame `thickness` pixels wide, inside the area.
+void frame(HDC dc, const RECT& area, COLORREF colour, int thickness);
+// The dotted focus rectangle, with dots as wide as a line at the control's DPI.
+void draw_focus_rectangle(HDC dc, RECT area, const Scale& scale);
 void fill_vertical_gradient(HDC dc, const RECT& area, COLORREF top, COLORREF bottom);
 
 enum class FaceLook { normal, hot, pressed, disabled };
 FaceLook face_look(const DrawingState& state);
 // A small button face (drop-down button, up-down arrows): gradient and outline.
-void paint_small_face(HDC dc, const RECT& area, FaceLook look, const Palette& palette);
+void paint_small_face(HDC dc, const RECT& area, FaceLook look, const Palette& palette, const Scale& scale);
 enum class ArrowDirection { up, down, left, right };
-void draw_arrow(HDC dc, const RECT& area, ArrowDirection direction, COLORREF colour);
+void draw_arrow(HDC dc, const RECT& area, ArrowDirection direction, COLORREF colour, const Scale& scale);
 
 // The background a control's parent asks for behind static-like buttons; sets the
 // text colour of dc as the parent wants it.

@@ -61,14 +61,13 @@ void paint_field_frame(HWND control, const DrawingState& state, const Palette& p
     OffsetRect(&area, -area.left, -area.top);
     HDC dc = GetWindowDC(control);
     const FieldColours colours = field_colours(state, palette);
-    frame(dc, area, colours.outer);
+    const LONG line = scale_of(control).line();
+    frame(dc, area, colours.outer, line);
     if (with_inner_frame) {
         // A wider border (a three-dimensional edge) is covered in the inner colour too.
-        const LONG rings = std::max<LONG>(1, border_width(control) - 1);
-        for (LONG ring = 1; ring <= rings; ++ring) {
-            InflateRect(&area, -1, -1);
-            frame(dc, area, colours.inner);
-        }
+        const LONG inner_width = std::max<LONG>(line, border_width(control) - line);
+        InflateRect(&area, -line, -line);
+        frame(dc, area, colours.inner, inner_width);
     }
     ReleaseDC(control, dc);
 }
@@ -78,15 +77,16 @@ void paint_combo_overlay(HDC dc, HWND combo, const DrawingState& state, const Pa
     RECT area;
     GetClientRect(combo, &area);
     const FieldColours colours = field_colours(state, palette);
-    frame(dc, area, colours.outer);
-    InflateRect(&area, -1, -1);
-    frame(dc, area, colours.inner);
+    const Scale scale = scale_of(combo);
+    frame(dc, area, colours.outer, scale.line());
+    InflateRect(&area, -scale.line(), -scale.line());
+    frame(dc, area, colours.inner, scale.line());
     COMBOBOXINFO info{};
     info.cbSize = sizeof info;
     if (!GetComboBoxInfo(combo, &info) || info.rcButton.right <= info.rcButton.left)
         return;
-    paint_small_face(dc, info.rcButton, face_look(state), palette);
-    draw_arrow(dc, info.rcButton, ArrowDirection::down, arrow_colour(state, palette));
+    paint_small_face(dc, info.rcButton, face_look(state), palette, scale);
+    draw_arrow(dc, info.rcButton, ArrowDirection::down, arrow_colour(state, palette), scale);
 }
 
 void paint_up_down(HDC dc, const RECT& area, HWND control, const DrawingState& state, const Palette& palette)
@@ -103,12 +103,13 @@ void paint_up_down(HDC dc, const RECT& area, HWND control, const DrawingState& s
     GetCursorPos(&cursor);
     ScreenToClient(control, &cursor);
     const bool button_held = GetCapture() == control && GetKeyState(VK_LBUTTON) < 0;
+    const Scale scale = scale_of(control);
     auto paint_half = [&](const RECT& half, ArrowDirection direction) {
         DrawingState part = state;
         part.mouse_over = state.mouse_over && PtInRect(&half, cursor);
         part.pressed = part.mouse_over && button_held;
-        paint_small_face(dc, half, face_look(part), palette);
-        draw_arrow(dc, half, direction, arrow_colour(state, palette));
+        paint_small_face(dc, half, face_look(part), palette, scale);
+        draw_arrow(dc, half, direction, arrow_colour(state, palette), scale);
     };
     paint_half(first, horizontal ? ArrowDirection::left : ArrowDirection::up);
     paint_half(second, horizontal ? ArrowDirection::right : ArrowDirection::down);

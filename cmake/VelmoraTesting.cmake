@@ -15,14 +15,17 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
     set(VELMORA_WINE_ARCH win32)
   endif()
   # One session (display, prefix) per locale, and a command prefix that runs a
-  # program in it.
+  # program in it; a second one per locale ("<locale>-scaled") for the tests at
+  # other display scales, which set its DPI as they start.
   foreach(locale IN LISTS VELMORA_LOCALES)
-    set(VELMORA_WINE_SESSION_${locale} "${CMAKE_BINARY_DIR}/wine-session/${locale}")
-    set(VELMORA_WINE_${locale} "${CMAKE_BINARY_DIR}/wine-run-${locale}")
-    file(WRITE "${VELMORA_WINE_${locale}}"
-      "#!/bin/sh\nVELMORA_WINE_ARCH=${VELMORA_WINE_ARCH} VELMORA_LOCALE=${locale} exec \"${CMAKE_SOURCE_DIR}/tests/wine/wine-run\" \"${VELMORA_WINE_SESSION_${locale}}\" \"$@\"\n")
-    file(CHMOD "${VELMORA_WINE_${locale}}" PERMISSIONS
-      OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    foreach(session ${locale} ${locale}-scaled)
+      set(VELMORA_WINE_SESSION_${session} "${CMAKE_BINARY_DIR}/wine-session/${session}")
+      set(VELMORA_WINE_${session} "${CMAKE_BINARY_DIR}/wine-run-${session}")
+      file(WRITE "${VELMORA_WINE_${session}}"
+        "#!/bin/sh\nVELMORA_WINE_ARCH=${VELMORA_WINE_ARCH} VELMORA_LOCALE=${locale} exec \"${CMAKE_SOURCE_DIR}/tests/wine/wine-run\" \"${VELMORA_WINE_SESSION_${session}}\" \"$@\"\n")
+      file(CHMOD "${VELMORA_WINE_${session}}" PERMISSIONS
+        OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endforeach()
   endforeach()
   # In a velmora_add_wine_test command: the command prefix of that test's locale.
   set(VELMORA_WINE_ANY_LOCALE "${CMAKE_BINARY_DIR}/wine-run-@LOCALE@")
@@ -52,24 +55,27 @@ if(VELMORA_RUNS_WINDOWS_TESTS)
   set(_velmora_session "${CMAKE_SOURCE_DIR}/tests/wine/session")
   foreach(locale IN LISTS VELMORA_LOCALES)
     set(_env ${CMAKE_COMMAND} -E env VELMORA_WINE_ARCH=${VELMORA_WINE_ARCH} VELMORA_LOCALE=${locale})
-    add_test(NAME velmora_wine_session_start_${locale}
-             COMMAND ${_env} "${_velmora_session}" start "${VELMORA_WINE_SESSION_${locale}}")
-    add_test(NAME velmora_wine_session_stop_${locale}
-             COMMAND ${_env} "${_velmora_session}" stop "${VELMORA_WINE_SESSION_${locale}}")
-    set_tests_properties(velmora_wine_session_start_${locale} PROPERTIES
-      FIXTURES_SETUP velmora_wine_${locale} TIMEOUT 600 LABELS wine)
-    set_tests_properties(velmora_wine_session_stop_${locale} PROPERTIES
-      FIXTURES_CLEANUP velmora_wine_${locale} TIMEOUT 120 LABELS wine)
+    foreach(session ${locale} ${locale}-scaled)
+      add_test(NAME velmora_wine_session_start_${session}
+               COMMAND ${_env} "${_velmora_session}" start "${VELMORA_WINE_SESSION_${session}}")
+      add_test(NAME velmora_wine_session_stop_${session}
+               COMMAND ${_env} "${_velmora_session}" stop "${VELMORA_WINE_SESSION_${session}}")
+      set_tests_properties(velmora_wine_session_start_${session} PROPERTIES
+        FIXTURES_SETUP velmora_wine_${session} TIMEOUT 600 LABELS wine)
+      set_tests_properties(velmora_wine_session_stop_${session} PROPERTIES
+        FIXTURES_CLEANUP velmora_wine_${session} TIMEOUT 120 LABELS wine)
+    endforeach()
   endforeach()
 endif()
 
 # velmora_add_wine_test(NAME <name> COMMAND <cmd...> [WORKING_DIRECTORY <dir>]
-#                       [TIMEOUT <s>] [GUI] [LOCALES <locale>...])
+#                       [TIMEOUT <s>] [GUI] [LOCALES <locale>...] [DPI <dpi>])
 # One test per locale (default: zh_CN only): <name> for zh_CN, <name>.<locale>
 # for the others. "@LOCALE@" in the command becomes the locale, so that the
-# copies keep their files apart.
+# copies keep their files apart. With DPI the test runs in the locale's scaled
+# session at that DPI (tests/wine/at-dpi), named <name>.dpi<dpi>[.<locale>].
 function(velmora_add_wine_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "GUI" "NAME;WORKING_DIRECTORY;TIMEOUT" "COMMAND;LOCALES")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "GUI" "NAME;WORKING_DIRECTORY;TIMEOUT;DPI" "COMMAND;LOCALES")
   if(NOT VELMORA_RUNS_WINDOWS_TESTS)
     return()
   endif()
@@ -87,8 +93,13 @@ function(velmora_add_wine_test)
       message(FATAL_ERROR "${arg_NAME}: unknown locale ${locale} (${VELMORA_LOCALES})")
     endif()
     set(name ${arg_NAME})
+    set(session ${locale})
+    if(arg_DPI)
+      set(name ${name}.dpi${arg_DPI})
+      set(session ${locale}-scaled)
+    endif()
     if(NOT locale STREQUAL "zh_CN")
-      set(name ${arg_NAME}.${locale})
+      set(name ${name}.${locale})
     endif()
     set(command ${arg_COMMAND})
     list(TRANSFORM command REPLACE "@LOCALE@" "${locale}")
@@ -102,15 +113,18 @@ function(velmora_add_wine_test)
       if(imported)
         list(PREPEND command "$<TARGET_FILE:${program}>")
       else()
-        list(PREPEND command "${VELMORA_WINE_${locale}}" "$<TARGET_FILE:${program}>")
+        list(PREPEND command "${VELMORA_WINE_${session}}" "$<TARGET_FILE:${program}>")
       endif()
+    endif()
+    if(arg_DPI)
+      list(PREPEND command "${CMAKE_SOURCE_DIR}/tests/wine/at-dpi" "${VELMORA_WINE_SESSION_${session}}" ${arg_DPI})
     endif()
     add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY "${arg_WORKING_DIRECTORY}")
     set_tests_properties(${name} PROPERTIES
-      FIXTURES_REQUIRED velmora_wine_${locale}
+      FIXTURES_REQUIRED velmora_wine_${session}
       TIMEOUT ${arg_TIMEOUT}
       LABELS "wine;${locale}"
-      ENVIRONMENT "VELMORA_WINE=${VELMORA_WINE_${locale}};VELMORA_WINE_SESSION=${VELMORA_WINE_SESSION_${locale}};VELMORA_LOCALE=${locale}")
+      ENVIRONMENT "VELMORA_WINE=${VELMORA_WINE_${session}};VELMORA_WINE_SESSION=${VELMORA_WINE_SESSION_${session}};VELMORA_LOCALE=${locale}")
     if(arg_GUI)
       # Windows on one shared display would steal each other's focus; each
       # locale has a display of its own, yet both share the machine's two cores.

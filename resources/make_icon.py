@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Draws the application icon: one 32 x 32 image with a 256-colour palette.
+"""Draws the application icon: one image for each size a display scale asks for
+(16 to 64 pixels, the 32 x 32 one for 96 DPI), each with a 256-colour palette.
 
 A green rounded square (the messenger's colour) holds a white speech bubble with
-a sound wave in it. Edges are supersampled and then mapped to the palette, so
-the icon is smooth at its one size. The output is a complete .ico file.
+a sound wave in it, drawn on a 32-unit grid and sampled at each size. Edges are
+supersampled and then mapped to the palette, so the icon is smooth at every
+size. The output is a complete .ico file.
 
     make_icon.py <output.ico>
 """
 import struct
 import sys
 
-SIZE = 32
+DESIGN_SIZE = 32
+# Small and big icons at 100, 125, 150 and 200 %.
+SIZES = [16, 20, 24, 32, 40, 48, 64]
 SUPERSAMPLING = 4
 GREEN = (7, 193, 96)
 WHITE = (255, 255, 255)
@@ -48,16 +52,17 @@ def sample(x, y):
     return GREEN
 
 
-def render():
+def render(size):
+    unit = DESIGN_SIZE / size
     pixels = []
-    for row in range(SIZE):
+    for row in range(size):
         line = []
-        for column in range(SIZE):
+        for column in range(size):
             colours = []
             for sy in range(SUPERSAMPLING):
                 for sx in range(SUPERSAMPLING):
-                    point = sample(column + (sx + 0.5) / SUPERSAMPLING,
-                                   row + (sy + 0.5) / SUPERSAMPLING)
+                    point = sample((column + (sx + 0.5) / SUPERSAMPLING) * unit,
+                                   (row + (sy + 0.5) / SUPERSAMPLING) * unit)
                     if point is not None:
                         colours.append(point)
             if len(colours) * 2 < SUPERSAMPLING ** 2:
@@ -81,8 +86,9 @@ def nearest(palette, colour):
                key=lambda i: sum((palette[i][k] - colour[k]) ** 2 for k in range(3)))
 
 
-def ico_bytes(pixels, palette):
-    header = struct.pack('<IiiHHIIiiII', 40, SIZE, SIZE * 2, 1, 8, 0, 0, 0, 0, 0, 0)
+def image_bytes(pixels, palette):
+    size = len(pixels)
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 8, 0, 0, 0, 0, 0, 0)
     colour_table = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in palette)
     xor_rows, and_rows = [], []
     for line in reversed(pixels):  # bottom-up rows
@@ -90,16 +96,26 @@ def ico_bytes(pixels, palette):
         mask = 0
         for p in line:
             mask = (mask << 1) | (1 if p is None else 0)
-        and_rows.append(mask.to_bytes(SIZE // 8, 'big'))
-    image = header + colour_table + b''.join(xor_rows) + b''.join(and_rows)
-    directory = struct.pack('<HHH', 0, 1, 1)
-    entry = struct.pack('<BBBBHHII', SIZE, SIZE, 0, 0, 1, 8, len(image), 6 + 16)
-    return directory + entry + image
+        # Mask rows are padded to whole 32-bit words.
+        row_bytes = (size + 31) // 32 * 4
+        and_rows.append((mask << (row_bytes * 8 - size)).to_bytes(row_bytes, 'big'))
+    return header + colour_table + b''.join(xor_rows) + b''.join(and_rows)
+
+
+def ico_bytes(images):
+    directory = struct.pack('<HHH', 0, 1, len(images))
+    offset = len(directory) + 16 * len(images)
+    entries = b''
+    for size, image in images:
+        entries += struct.pack('<BBBBHHII', size, size, 0, 0, 1, 8, len(image), offset)
+        offset += len(image)
+    return directory + entries + b''.join(image for _, image in images)
 
 
 def main():
+    palette = make_palette()
     with open(sys.argv[1], 'wb') as out:
-        out.write(ico_bytes(render(), make_palette()))
+        out.write(ico_bytes([(size, image_bytes(render(size), palette)) for size in SIZES]))
 
 
 if __name__ == '__main__':

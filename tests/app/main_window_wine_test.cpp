@@ -1,9 +1,12 @@
 // The window as created: place, styles, controls, stacking order, keys and focus.
+// Run once per display scale: $VELMORA_DPI names the DPI of the test's session (96
+// without it), where the 96-DPI design must show exactly and the others at its scale.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,8 +18,79 @@ namespace {
 struct control_layout {
     const char* class_name;
     const char* text;
-    RECT place;  // left, top, right, bottom in client coordinates
+    RECT place;  // left, top, right, bottom in client coordinates, at 96 DPI
 };
+
+int session_dpi()
+{
+    const char* dpi = std::getenv("VELMORA_DPI");
+    return dpi != nullptr ? std::atoi(dpi) : 96;
+}
+
+int at_dpi(int length, int dpi)
+{
+    return MulDiv(length, dpi, 96);
+}
+
+// How far a scaled length may lie from the exact scale: none at 96 DPI, where the
+// design shows as it is, and a pixel or two of rounding elsewhere.
+int tolerance(int dpi)
+{
+    return dpi == 96 ? 0 : 2;
+}
+
+// The 96-DPI window's client area: its outer size less the frame at 96 DPI.
+SIZE design_client_size()
+{
+    RECT frame{};
+    AdjustWindowRectExForDpi(&frame, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+                             FALSE, 0, 96);
+    return SIZE{423 - (frame.right - frame.left), 141 - (frame.bottom - frame.top)};
+}
+
+testing::AssertionResult lies_near(const RECT& actual, const RECT& expected, int within)
+{
+    const bool close = std::abs(actual.left - expected.left) <= within && std::abs(actual.top - expected.top) <= within
+        && std::abs(actual.right - expected.right) <= within && std::abs(actual.bottom - expected.bottom) <= within;
+    auto result = close ? testing::AssertionSuccess() : testing::AssertionFailure();
+    return result << actual.left << "," << actual.top << "," << actual.right << "," << actual.bottom << " against "
+                  << expected.left << "," << expected.top << "," << expected.right << "," << expected.bottom;
+}
+
+RECT at_dpi(const RECT& design, int dpi)
+{
+    return RECT{at_dpi(design.left, dpi), at_dpi(design.top, dpi), at_dpi(design.right, dpi),
+                at_dpi(design.bottom, dpi)};
+}
+
+// The extent of a control's caption in the control's own font: its width, and the
+// height of its characters (the font's cell less its internal leading, which is
+// empty above the characters).
+SIZE caption_extent(HWND control)
+{
+    const std::wstring text = [&] {
+        wchar_t buffer[256] = L"";
+        GetWindowTextW(control, buffer, 256);
+        return std::wstring(buffer);
+    }();
+    HDC dc = GetDC(control);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    extent.cy = metrics.tmHeight - metrics.tmInternalLeading;
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return extent;
+}
+
+LONG font_height(HWND control)
+{
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font.lfHeight;
+}
 
 std::string class_of(HWND window)
 {
@@ -123,12 +197,24 @@ protected:
 
 TEST_F(main_window_test, is_centred_with_its_fixed_outer_size_and_styles)
 {
+    const int dpi = session_dpi();
+    ASSERT_EQ(static_cast<int>(GetDpiForWindow(window.handle())), dpi) << "the session's display scale";
     RECT outer;
     GetWindowRect(window.handle(), &outer);
-    EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - 423) / 2);
-    EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - 141) / 2);
-    EXPECT_EQ(outer.right - outer.left, 423);
-    EXPECT_EQ(outer.bottom - outer.top, 141);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    if (dpi == 96) {
+        EXPECT_EQ(width, 423);
+        EXPECT_EQ(height, 141);
+    }
+    EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+    // The client area holds the layout at the scale; the frame is the system's for the DPI.
+    RECT client;
+    GetClientRect(window.handle(), &client);
+    const SIZE design = design_client_size();
+    EXPECT_NEAR(client.right, at_dpi(design.cx, dpi), tolerance(dpi));
+    EXPECT_NEAR(client.bottom, at_dpi(design.cy, dpi), tolerance(dpi));
     EXPECT_EQ(text_of(window.handle()), "Velmora");
     const LONG style = GetWindowLongA(window.handle(), GWL_STYLE);
     for (LONG wanted : {WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, WS_CLIPCHILDREN})
@@ -158,9 +244,8 @@ TEST_F(main_window_test, holds_the_eight_controls_in_their_places_and_stacking_o
         ASSERT_NE(control, nullptr);
         EXPECT_STRCASEEQ(class_of(control).c_str(), wanted.class_name);
         EXPECT_EQ(text_of(control), wanted.text);
-        const RECT place = client_place(control);
-        EXPECT_TRUE(EqualRect(&place, &wanted.place)) << wanted.text << ": " << place.left << "," << place.top
-                                                      << "," << place.right << "," << place.bottom;
+        EXPECT_TRUE(lies_near(client_place(control), at_dpi(wanted.place, session_dpi()), tolerance(session_dpi())))
+            << wanted.text;
         EXPECT_TRUE(IsWindowVisible(control) && IsWindowEnabled(control)) << wanted.text;
         control = GetWindow(control, GW_HWNDNEXT);
     }
@@ -195,9 +280,61 @@ TEST_F(main_window_test, controls_have_the_styles_of_the_design)
     LOGFONTA font{};
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(child_with_text(window.handle(), "0%"), WM_GETFONT, 0, 0)),
                sizeof font, &font);
-    EXPECT_EQ(font.lfHeight, -16);
+    EXPECT_EQ(font.lfHeight, at_dpi(-16, session_dpi()));
     EXPECT_EQ(font.lfWeight, FW_BOLD);
+    // Wine makes its stock font for the session's DPI, so it fits at every scale here.
     EXPECT_EQ(SendMessageA(edit, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(GetStockObject(DEFAULT_GUI_FONT)));
+}
+
+// Measured with each control's own font: the labels hold their whole caption, the
+// buttons theirs inside the face with room to spare, the check box its caption
+// beside the mark.
+TEST_F(main_window_test, every_caption_fits_its_control)
+{
+    const int dpi = session_dpi();
+    for (HWND control = GetWindow(window.handle(), GW_CHILD); control != nullptr;
+         control = GetWindow(control, GW_HWNDNEXT)) {
+        if (GetWindowTextLengthW(control) == 0)
+            continue;
+        const SIZE text = caption_extent(control);
+        RECT area;
+        GetClientRect(control, &area);
+        int room_x = 0;  // what the skin draws beside the caption
+        int room_y = 0;
+        if (control == select || control == convert) {
+            room_x = room_y = 2 * at_dpi(4, dpi);  // frame, outline and the caption's inset on each side
+        } else if (control == merge) {
+            room_x = at_dpi(13 + 4, dpi);  // the mark and the gap after it
+        }
+        EXPECT_LE(text.cx + room_x, area.right) << text_of(control) << " at " << dpi << " DPI";
+        EXPECT_LE(text.cy + room_y, area.bottom) << text_of(control) << " at " << dpi << " DPI";
+    }
+}
+
+// Moved to a display of another scale (sent here: Wine has one DPI for every display).
+TEST_F(main_window_test, a_new_dpi_takes_the_suggested_rectangle_and_lays_the_window_out_again)
+{
+    const int dpi = session_dpi();
+    HWND percentage = child_with_text(window.handle(), "0%");
+    HWND bar = FindWindowExA(window.handle(), nullptr, PROGRESS_CLASSA, nullptr);
+    const RECT design_bar{45, 52, 397, 68};
+    LOGFONTW stock{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
+    // From the session's scale to another and back.
+    for (int new_dpi : {dpi == 96 ? 144 : 96, dpi}) {
+        const RECT suggested{100, 50, 100 + at_dpi(423, new_dpi), 50 + at_dpi(141, new_dpi)};
+        SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(new_dpi, new_dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        RECT outer;
+        GetWindowRect(window.handle(), &outer);
+        EXPECT_TRUE(EqualRect(&outer, &suggested)) << new_dpi;
+        EXPECT_TRUE(lies_near(client_place(bar), at_dpi(design_bar, new_dpi), tolerance(new_dpi))) << new_dpi;
+        EXPECT_EQ(font_height(percentage), at_dpi(-16, new_dpi));
+        EXPECT_NEAR(font_height(edit), MulDiv(stock.lfHeight, new_dpi, dpi), 1) << new_dpi;
+    }
+    // Back at the session's scale: the stock font again, which nothing may have deleted.
+    EXPECT_EQ(SendMessageW(edit, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(GetStockObject(DEFAULT_GUI_FONT)));
+    EXPECT_EQ(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock), static_cast<int>(sizeof stock));
 }
 
 TEST_F(main_window_test, system_menu_keeps_the_systems_entries_and_ends_with_about)

@@ -225,3 +225,39 @@ class Velmora:
                 self.process.kill()
                 self.process.wait()
         return self.process.returncode
+
+
+# The skin's scheme-2 colours, as screenshots show them.
+FIELD_FRAME = (164, 185, 127)
+BUTTON_OUTLINE = (55, 98, 6)
+
+
+class Picture:
+    """The pixels of a screenshot, or of a window's part of it."""
+
+    def __init__(self, path, crop=None):
+        arguments = ["convert", path]
+        if crop:
+            arguments += ["-crop", "%dx%d+%d+%d" % crop, "+repage"]
+        data = subprocess.run(arguments + ["-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
+        fields = data.split(maxsplit=4)  # P6, width, height, maximum, pixels
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = fields[4]
+
+    def rgb(self, x, y):
+        at = 3 * (y * self.width + x)
+        return tuple(self.pixels[at:at + 3])
+
+    def runs(self, colour, length):
+        """(x, y) of every horizontal run of at least `length` pixels of that colour."""
+        found = []
+        for y in range(self.height):
+            run = 0
+            for x in range(self.width + 1):
+                if x < self.width and self.rgb(x, y) == colour:
+                    run += 1
+                    continue
+                if run >= length:
+                    found.append((x - run, y))
+                run = 0
+        return found

@@ -18,45 +18,11 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from velmora_gui import SessionTest, Velmora, windows_path  # noqa: E402
+from velmora_gui import BUTTON_OUTLINE, FIELD_FRAME, Picture, SessionTest, Velmora, windows_path  # noqa: E402
 
 PROGRAM, PROBE, WORK, SCREENSHOTS = (os.path.abspath(a) for a in sys.argv[1:5])
 VERSION = sys.argv[5]
 STREAM = os.path.join(os.environ.get("SILK_VECTORS", ""), "vectors", "extra", "bitstream", "wechat_24k_20ms.silk")
-
-FIELD_FRAME = (164, 185, 127)
-BUTTON_OUTLINE = (55, 98, 6)
-
-
-class Picture:
-    """The pixels of a screenshot, or of a window's part of it."""
-
-    def __init__(self, path, crop=None):
-        arguments = ["convert", path]
-        if crop:
-            arguments += ["-crop", "%dx%d+%d+%d" % crop, "+repage"]
-        data = subprocess.run(arguments + ["-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
-        fields = data.split(maxsplit=4)  # P6, width, height, maximum, pixels
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = fields[4]
-
-    def rgb(self, x, y):
-        at = 3 * (y * self.width + x)
-        return tuple(self.pixels[at:at + 3])
-
-    def runs(self, colour, length):
-        """(x, y) of every horizontal run of at least `length` pixels of that colour."""
-        found = []
-        for y in range(self.height):
-            run = 0
-            for x in range(self.width + 1):
-                if x < self.width and self.rgb(x, y) == colour:
-                    run += 1
-                    continue
-                if run >= length:
-                    found.append((x - run, y))
-                run = 0
-        return found
 
 
 class skinned_program(SessionTest):

@@ -1,6 +1,6 @@
 """The release archive that scripts/package makes of this tree: it holds the very
 velmora.exe that the tree's tests ran, a GUI executable of the tree's machine
-with its icon and version block, the user guide, the licences and LAME's source
+with its icon, version block and manifest, the user guide, the licences and LAME's source
 with our patches.
 
 usage: release_archive_test.py <repository> <tree folder> <version> [unittest arguments]
@@ -11,6 +11,7 @@ import struct
 import subprocess
 import sys
 import unittest
+import xml.etree.ElementTree as ElementTree
 import zipfile
 from pathlib import Path
 
@@ -19,7 +20,7 @@ VERSION = sys.argv[3]
 LAME_SOURCE = Path(os.environ.get("VELMORA_LAME_SOURCE", REPOSITORY / "build" / "lame-src" / "tree"))
 MACHINES = {"win32": (0x14C, 0x10B), "win64": (0x8664, 0x20B)}  # COFF machine, optional-header magic
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
-RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 
 
 def unix_text(data):
@@ -129,10 +130,15 @@ class release_archive(unittest.TestCase):
         program = portable_executable(self.member("velmora.exe"))
         group = program.resources(RT_GROUP_ICON)["DEFAULT_ICON"]
         _, kind, count = struct.unpack_from("<HHH", group)
-        self.assertEqual((kind, count), (1, 1))
-        width, height, _, _, _, bits, size, icon_id = struct.unpack_from("<BBBBHHIH", group, 6)
-        self.assertEqual((width, height, bits), (32, 32, 8))
-        self.assertEqual(len(program.resources(RT_ICON)[icon_id]), size)
+        self.assertEqual(kind, 1)
+        images = [struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i) for i in range(count)]
+        # The small and the big icon at 100, 125, 150 and 200 %; 32 x 32 is the 96-DPI one.
+        self.assertEqual(sorted((width, height) for width, height, *_ in images),
+                         [(n, n) for n in (16, 20, 24, 32, 40, 48, 64)])
+        for width, _, _, _, _, bits, size, icon_id in images:
+            with self.subTest(width):
+                self.assertEqual(bits, 8)
+                self.assertEqual(len(program.resources(RT_ICON)[icon_id]), size)
 
         version_block = program.resources(RT_VERSION)[1]
         fixed = version_block.index(struct.pack("<I", 0xFEEF04BD))
@@ -143,6 +149,34 @@ class release_archive(unittest.TestCase):
         strings = version_block.decode("utf-16-le", errors="replace")
         for key in ("FileVersion", "ProductVersion"):
             self.assertRegex(strings, "%s\0+%s\0" % (key, re.escape(VERSION)))
+
+    def test_velmora_exe_carries_its_manifest(self):
+        manifest = ElementTree.fromstring(portable_executable(self.member("velmora.exe")).resources(RT_MANIFEST)[1])
+        settings_2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+        settings_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+
+        def setting(name):
+            found = [element.text.strip() for element in manifest.iter(name)]
+            self.assertEqual(len(found), 1, name)
+            return found[0]
+
+        # Per-monitor v2 where there is one, per-monitor before it (Windows 8.1 and
+        # early 10), system-aware on 7 and 8.
+        self.assertEqual([v.strip() for v in setting(settings_2016 + "dpiAwareness").split(",")],
+                         ["PerMonitorV2", "PerMonitor"])
+        self.assertEqual(setting(settings_2005 + "dpiAware"), "true/pm")
+        self.assertEqual(setting(settings_2016 + "longPathAware"), "true")
+        systems = {element.get("Id").lower()
+                   for element in manifest.iter("{urn:schemas-microsoft-com:compatibility.v1}supportedOS")}
+        self.assertEqual(systems, {
+            "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # Windows 7
+            "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # Windows 8
+            "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # Windows 8.1
+            "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # Windows 10 and 11
+        })
+        # The classic controls: the skin gives them their look (version 6 would change it).
+        self.assertNotIn(b"Microsoft.Windows.Common-Controls",
+                         portable_executable(self.member("velmora.exe")).resources(RT_MANIFEST)[1])
 
 
 if __name__ == "__main__":
