@@ -42,14 +42,13 @@ constexpr design_place path_field_place{44, 9, 204, 24};
 constexpr design_place file_label_place{8, 13, 40, 16};
 constexpr design_place merge_check_box_place{45, 78, 200, 17};
 
-// Left, top, width and height are scaled each on its own, so a control's size never
-// depends on where it stands; its right and bottom edges may differ by a pixel from
-// the scaled design's.
+// Each edge is scaled on its own: controls that touch in the design touch at every
+// scale (the percentage sits on the bar, never over its frame); a size may differ
+// by a pixel from the scaled design's.
 RECT place(const design_place& design, UINT dpi)
 {
-    const int left = scaled(design.left, dpi);
-    const int top = scaled(design.top, dpi);
-    return RECT{left, top, left + scaled(design.width, dpi), top + scaled(design.height, dpi)};
+    return RECT{scaled(design.left, dpi), scaled(design.top, dpi), scaled(design.left + design.width, dpi),
+                scaled(design.top + design.height, dpi)};
 }
 
 HWND create_child(HWND parent, DWORD extended_style, const wchar_t* class_name, const Text& text, DWORD styles,

@@ -221,11 +221,13 @@ bool appending_file::open(const Text& path)
     return true;
 }
 
+// The buffer goes too: a long merge keeps many closed files, and must not keep a megabyte for each.
 void appending_file::close()
 {
     if (handle_ != nullptr)
         CloseHandle(handle_);
     handle_ = nullptr;
+    Text().swap(buffer_);
 }
 
 bool appending_file::append_file(const Text& path)

@@ -250,6 +250,9 @@ TEST_F(main_window_test, holds_the_eight_controls_in_their_places_and_stacking_o
         control = GetWindow(control, GW_HWNDNEXT);
     }
     EXPECT_EQ(control, nullptr);
+    // The percentage sits on the bar at every scale: over its frame it would cut the line.
+    const RECT percentage = client_place(child_with_text(window.handle(), "0%"));
+    EXPECT_EQ(percentage.bottom, client_place(FindWindowExA(window.handle(), nullptr, PROGRESS_CLASSA, nullptr)).top);
 }
 
 TEST_F(main_window_test, controls_have_the_styles_of_the_design)
