@@ -261,3 +261,22 @@ class Picture:
                     found.append((x - run, y))
                 run = 0
         return found
+
+
+class ConversionTest(SessionTest):
+    """Tests of conversions in one session: each starts the program afresh beside an
+    empty folder `voices` (under `work`), self.root; cls.temp holds the prefix's
+    temporary folders."""
+
+    program = probe = voices = None
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.temp = os.path.join(cls.session.env["WINEPREFIX"], "drive_c", "users")
+
+    def setUp(self):
+        self.root = os.path.join(self.work, self.voices)
+        shutil.rmtree(self.root, ignore_errors=True)
+        self.app = Velmora(self.session, self.program, self.probe, os.path.join(self.work, "program"))
+        self.addCleanup(self.app.close)

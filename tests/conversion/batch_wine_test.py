@@ -24,7 +24,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(here, "..", "app"), os.path.join(here, "..", "decoder_tool")]
 import amr_files  # noqa: E402
 from listening import LIKENESS_THRESHOLD, decoded_by_the_programs_decoder, likeness  # noqa: E402
-from velmora_gui import STREAMS, VECTORS, SessionTest, Velmora, long_stream, windows_path  # noqa: E402
+from velmora_gui import STREAMS, VECTORS, ConversionTest, Velmora, long_stream, windows_path  # noqa: E402
 
 PROGRAM, PROBE, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
 SCREENSHOTS = os.path.join(WORK, "screenshots")
@@ -112,19 +112,8 @@ def mp3_of(name):
 
 
 @unittest.skipUnless(os.path.isdir(STREAMS), "SILK reference vectors not found at %s" % VECTORS)
-class batch_conversion(SessionTest):
-    work = WORK
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.temp = os.path.join(cls.session.env["WINEPREFIX"], "drive_c", "users")
-
-    def setUp(self):
-        self.root = os.path.join(WORK, "voice batch")
-        shutil.rmtree(self.root, ignore_errors=True)
-        self.app = Velmora(self.session, PROGRAM, PROBE, os.path.join(WORK, "program"))
-        self.addCleanup(self.app.close)
+class batch_conversion(ConversionTest):
+    work, program, probe, voices = WORK, PROGRAM, PROBE, "voice batch"
 
     def make_amr_file(self, name):
         magic, mode = AMR_TREE[name]

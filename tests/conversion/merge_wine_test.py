@@ -23,7 +23,7 @@ sys.path[:0] = [here, os.path.join(here, "..", "app"), os.path.join(here, "..", 
 import amr_files  # noqa: E402
 from batch_wine_test import file_time_of, id3v2_texts  # noqa: E402
 from listening import LAME_DELAY, LIKENESS_THRESHOLD, RATE, correlation, decoded_by_the_programs_decoder, decoded_mp3  # noqa: E402
-from velmora_gui import STREAMS, VECTORS, SessionTest, Velmora, long_stream, windows_path  # noqa: E402
+from velmora_gui import STREAMS, VECTORS, ConversionTest, long_stream, windows_path  # noqa: E402
 
 PROGRAM, PROBE, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
 SCREENSHOTS = os.path.join(WORK, "screenshots")
@@ -53,19 +53,8 @@ def leftovers(*folders):
 
 
 @unittest.skipUnless(os.path.isdir(STREAMS), "SILK reference vectors not found at %s" % VECTORS)
-class merge(SessionTest):
-    work = WORK
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.temp = os.path.join(cls.session.env["WINEPREFIX"], "drive_c", "users")
-
-    def setUp(self):
-        self.parent = os.path.join(WORK, "chats")
-        shutil.rmtree(self.parent, ignore_errors=True)
-        self.app = Velmora(self.session, PROGRAM, PROBE, os.path.join(WORK, "program"))
-        self.addCleanup(self.app.close)
+class merge(ConversionTest):
+    work, program, probe, voices = WORK, PROGRAM, PROBE, "chats"
 
     def make_lecture(self, folder):
         os.makedirs(folder)
@@ -94,9 +83,9 @@ class merge(SessionTest):
         self.app.wait_until(lambda: self.app.text("checked", MERGE_BOX) == "1", what="the box ticked")
 
     def test_a_lecture_merges_in_time_order_with_tracks_where_each_message_starts(self):
-        folder = os.path.join(self.parent, "讲座 第2讲")
+        folder = os.path.join(self.root, "讲座 第2讲")
         self.make_lecture(folder)
-        taken = os.path.join(self.parent, "讲座 第2讲.mp3")
+        taken = os.path.join(self.root, "讲座 第2讲.mp3")
         with open(taken, "wb") as f:
             f.write(b"ID3 the user's own")
         before = set(leftovers(self.temp))
@@ -114,8 +103,8 @@ class merge(SessionTest):
         icon = self.app.message_icon(os.path.join(SCREENSHOTS, "merge_summary-%s.png" % LOCALE))
         self.app.text("close-dialog")
 
-        merged = os.path.join(self.parent, "讲座 第2讲 (2).mp3")
-        cue = os.path.join(self.parent, "讲座 第2讲 (2).cue")
+        merged = os.path.join(self.root, "讲座 第2讲 (2).mp3")
+        cue = os.path.join(self.root, "讲座 第2讲 (2).cue")
         self.assertTrue(captions & {"Velmora — 合并 %d/7" % k for k in range(8)}, captions)
         self.assertIn("已合并：6 条语音", summary)
         self.assertIn(windows_path(merged), summary)
@@ -128,7 +117,7 @@ class merge(SessionTest):
             self.assertEqual(f.read(), b"ID3 the user's own")
         with open(os.path.join(folder, "Velmora-失败.txt"), encoding="utf-8-sig") as f:
             self.assertEqual(f.read().split("\t")[0], windows_path(os.path.join(folder, DAMAGED)))
-        self.assertEqual(set(leftovers(self.temp, self.parent)), before)
+        self.assertEqual(set(leftovers(self.temp, self.root)), before)
 
         voices = [os.path.join(folder, name) for name, _ in LECTURE if name != DAMAGED]
         self.assertEqual(file_time_of(merged), file_time_of(voices[-1]))
@@ -169,7 +158,7 @@ class merge(SessionTest):
         return os.path.dirname(self.app.program)
 
     def test_closing_the_window_mid_merge_leaves_no_mp3_and_no_partial_files(self):
-        folder = os.path.join(self.parent, "long talk")
+        folder = os.path.join(self.root, "long talk")
         os.makedirs(folder)
         for number in range(3):
             with open(os.path.join(folder, "part%d.silk" % number), "wb") as f:
@@ -187,7 +176,7 @@ class merge(SessionTest):
         self.assertTrue(leftovers(self.temp))
         self.assertEqual(self.app.close(), 0)
 
-        self.assertEqual(sorted(os.listdir(self.parent)), ["long talk"])
+        self.assertEqual(sorted(os.listdir(self.root)), ["long talk"])
         self.assertEqual(set(leftovers(self.temp)), before)
         self.assertEqual(sorted(os.listdir(folder)), ["part0.silk", "part1.silk", "part2.silk"])
 
