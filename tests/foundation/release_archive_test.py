@@ -166,6 +166,8 @@ class release_archive(unittest.TestCase):
                          ["PerMonitorV2", "PerMonitor"])
         self.assertEqual(setting(settings_2005 + "dpiAware"), "true/pm")
         self.assertEqual(setting(settings_2016 + "longPathAware"), "true")
+        identity = manifest.find("{urn:schemas-microsoft-com:asm.v1}assemblyIdentity")
+        self.assertEqual((identity.get("name"), identity.get("version")), ("Velmora", VERSION))
         systems = {element.get("Id").lower()
                    for element in manifest.iter("{urn:schemas-microsoft-com:compatibility.v1}supportedOS")}
         self.assertEqual(systems, {
