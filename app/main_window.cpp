@@ -41,6 +41,10 @@ constexpr design_place select_button_place{254, 8, 71, 24};
 constexpr design_place path_field_place{44, 9, 204, 24};
 constexpr design_place file_label_place{8, 13, 40, 16};
 constexpr design_place merge_check_box_place{45, 78, 200, 17};
+// The places of the controls in their stacking order, topmost first (controls_in_stacking_order).
+constexpr std::array<design_place, 8> places_in_stacking_order{
+    percentage_place,     bar_place,        progress_label_place, convert_button_place,
+    select_button_place, path_field_place, file_label_place,     merge_check_box_place};
 
 // Each edge is scaled on its own: controls that touch in the design touch at every
 // scale (the percentage sits on the bar, never over its frame); a size may differ
@@ -204,8 +208,7 @@ bool main_window::create_controls()
     选择框_合并 = create_child(window_, 0, L"BUTTON", merge_check_box_caption, check_box_styles,
                               place(merge_check_box_place, dpi_), merge_check_box_id);
 
-    const std::array<HWND, 8> stacking_order{标签2.handle(), 进度条1,  标签1.handle(),      按钮_选择歌曲1,
-                                             按钮_选择歌曲,  编辑框2, 透明标签1.handle(), 选择框_合并};
+    const auto stacking_order = controls_in_stacking_order();
     if (std::ranges::find(stacking_order, nullptr) != stacking_order.end())
         return false;
     SendMessageW(进度条1, PBM_SETRANGE32, 0, 100);
@@ -258,10 +261,14 @@ void main_window::take_dpi_resources()
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(resources_.gui_font), FALSE);
 }
 
+std::array<HWND, 8> main_window::controls_in_stacking_order() const
+{
+    return {标签2.handle(), 进度条1, 标签1.handle(), 按钮_选择歌曲1, 按钮_选择歌曲, 编辑框2, 透明标签1.handle(), 选择框_合并};
+}
+
 void main_window::set_control_fonts(BOOL redraw)
 {
-    for (HWND control : {标签2.handle(), 进度条1, 标签1.handle(), 按钮_选择歌曲1, 按钮_选择歌曲, 编辑框2,
-                         透明标签1.handle(), 选择框_合并})
+    for (HWND control : controls_in_stacking_order())
         SendMessageW(control, WM_SETFONT,
                      reinterpret_cast<WPARAM>(control == 标签2.handle() ? resources_.percentage_font : resources_.gui_font), redraw);
 }
@@ -274,19 +281,10 @@ LRESULT main_window::dpi_changed(WPARAM wparam, LPARAM lparam)
     dpi_ = HIWORD(wparam);
     take_dpi_resources();
     set_control_fonts(FALSE);
-    const std::array<std::pair<HWND, design_place>, 8> places{{
-        {标签2.handle(), percentage_place},
-        {进度条1, bar_place},
-        {标签1.handle(), progress_label_place},
-        {按钮_选择歌曲1, convert_button_place},
-        {按钮_选择歌曲, select_button_place},
-        {编辑框2, path_field_place},
-        {透明标签1.handle(), file_label_place},
-        {选择框_合并, merge_check_box_place},
-    }};
-    for (const auto& [control, design] : places) {
-        const RECT at = place(design, dpi_);
-        SetWindowPos(control, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+    const auto controls = controls_in_stacking_order();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const RECT at = place(places_in_stacking_order[i], dpi_);
+        SetWindowPos(controls[i], nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     const auto* suggested = reinterpret_cast<const RECT*>(lparam);

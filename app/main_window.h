@@ -73,6 +73,7 @@ private:
     void move_focus(int step);
     HWND first_focusable_control() const;
     std::array<HWND, 4> focus_order() const;
+    std::array<HWND, 8> controls_in_stacking_order() const;
     void require_loaded() const;
 
     void select_button_clicked();
