@@ -166,8 +166,10 @@ void sort_by_time(std::vector<planned_conversion>& voices)
             return a.stamp.last_write < b.stamp.last_write;
         const Text name_a = file_name_of(a.source);
         const Text name_b = file_name_of(b.source);
-        if (natural_order_less(name_a, name_b) || natural_order_less(name_b, name_a))
-            return natural_order_less(name_a, name_b);
+        if (natural_order_less(name_a, name_b))
+            return true;
+        if (natural_order_less(name_b, name_a))
+            return false;
         return natural_order_less(a.source, b.source);
     });
 }

@@ -28,7 +28,7 @@ public:
         file_views_.reserve(file_count);
         for (int position = 1; position <= file_count; ++position)
             file_views_.emplace_back(window, [this, position](std::int32_t percent) { file_progressed(position, percent); });
-        show_progress();
+        window_.show_progress(progress_.display());
         show_caption();
     }
     batch_display(const batch_display&) = delete;
@@ -39,24 +39,17 @@ public:
     void file_progressed(int position, std::int32_t percent)
     {
         progress_.file_progressed(position, percent);
-        show_progress();
+        window_.show_progress(progress_.display());
     }
 
     void file_finished(int position)
     {
         progress_.file_finished(position);
-        show_progress();
+        window_.show_progress(progress_.display());
         show_caption();
     }
 
 private:
-    void show_progress()
-    {
-        const progress_display display = progress_.display();
-        window_.show_progress_position(display.position);
-        window_.show_progress_caption(display.caption);
-    }
-
     void show_caption()
     {
         window_.show_window_caption(batch_caption(progress_.finished_count(), progress_.file_count()));

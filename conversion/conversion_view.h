@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/text.h"
+#include "conversion/progress_display.h"
 
 class conversion_view {
 public:
@@ -15,6 +16,12 @@ public:
     virtual void set_input_enabled(bool enabled) = 0;
     virtual void show_progress_position(std::int32_t position) = 0;
     virtual void show_progress_caption(const Text& caption) = 0;
+    // The bar and the percentage label together.
+    void show_progress(const progress_display& display)
+    {
+        show_progress_position(display.position);
+        show_progress_caption(display.caption);
+    }
     virtual void show_window_caption(const Text& caption) = 0;
     // True once the user has closed the window: the running tools are then ended.
     virtual bool is_closed() const = 0;

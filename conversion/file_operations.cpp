@@ -248,7 +248,8 @@ bool appending_file::append_file(const Text& path)
 
 bool appending_file::append_zeros(std::int64_t count)
 {
-    std::fill(buffer_.begin(), buffer_.end(), '\0');
+    // A pause is far shorter than the buffer: only what it takes is cleared.
+    std::fill_n(buffer_.begin(), std::min<std::int64_t>(count, static_cast<std::int64_t>(buffer_.size())), '\0');
     while (count > 0) {
         const auto piece = static_cast<DWORD>(std::min<std::int64_t>(count, static_cast<std::int64_t>(buffer_.size())));
         if (handle_ == nullptr || !write(piece))

@@ -87,7 +87,7 @@ public:
         : voices_(plan.conversions), target_(plan.merge_into), named_mp3_(merge_files_for(target_, 1).mp3),
           tools_(tools), view_(view), parallel_(std::max(parallel, 1)), progress_(static_cast<int>(voices_.size()))
     {
-        show_progress();
+        view_.show_progress(progress_.display());
         show_caption();
     }
     merge_run(const merge_run&) = delete;
@@ -187,7 +187,7 @@ private:
                 return;
             }
             decoding_.pop_front();
-            show_progress();
+            view_.show_progress(progress_.display());
             show_caption();
         }
     }
@@ -261,7 +261,7 @@ private:
         const mp3_tag tag = part.number == 0 ? merged_tag() : mp3_tag{};
         part.encoder_view = std::make_unique<forwarding_view>(view_, [this, &part](std::int32_t percent) {
             progress_.part_encoded(part.number, part.voices, percent);
-            show_progress();
+            view_.show_progress(progress_.display());
         });
         part.encoder = std::make_unique<tool_process>(tools_.encoder,
                                                       encoder_command_line(tools_.encoder, part.pcm, part.mp3, tag));
@@ -298,22 +298,21 @@ private:
                 return void(stop(no_mp3_reason()));
             part->at = mp3_part::stage::encoded;
             progress_.part_encoded(part->number, part->voices, 100);
-            show_progress();
+            view_.show_progress(progress_.display());
             delete_file(part->pcm);
             part->pcm.clear();
         }
     }
 
-    bool every_part_encoded() const
+    int parts_at(mp3_part::stage stage) const
     {
-        return std::ranges::all_of(parts_, [](const auto& part) { return part->at == mp3_part::stage::encoded; });
+        return static_cast<int>(std::ranges::count_if(parts_, [stage](const auto& part) { return part->at == stage; }));
     }
 
-    int tools_running(bool encoders) const
+    bool every_part_encoded() const { return parts_at(mp3_part::stage::encoded) == static_cast<int>(parts_.size()); }
+
+    int decoders_running() const
     {
-        if (encoders)
-            return static_cast<int>(std::ranges::count_if(
-                parts_, [](const auto& part) { return part->at == mp3_part::stage::encoding; }));
         return static_cast<int>(std::ranges::count_if(decoding_, [](const auto& voice) { return voice->is_decoding(); }));
     }
 
@@ -321,15 +320,13 @@ private:
     // on one processor more, as it mostly waits for the disk.
     void start_tools_while_room()
     {
-        const auto room = [this](bool encoders) {
-            return tools_running(encoders) < parallel_ && tools_running(true) + tools_running(false) <= parallel_;
-        };
+        const auto room_beside = [this] { return parts_at(mp3_part::stage::encoding) + decoders_running() <= parallel_; };
         for (std::size_t next = 0; next < parts_.size() && !stopped_; ++next)  // a failed start ends every part
-            if (parts_[next]->at == mp3_part::stage::waiting && room(true))
+            if (parts_[next]->at == mp3_part::stage::waiting && parts_at(mp3_part::stage::encoding) < parallel_
+                && room_beside())
                 start_encoder(*parts_[next]);
-        const auto waiting = std::ranges::count_if(parts_, [](const auto& part) { return part->at == mp3_part::stage::waiting; });
         while (!stopped_ && next_voice_ < voices_.size() && static_cast<int>(decoding_.size()) < parallel_
-               && waiting < most_parts_waiting && room(false))
+               && parts_at(mp3_part::stage::waiting) < most_parts_waiting && room_beside())
             start_decoder();
     }
 
@@ -404,13 +401,6 @@ private:
     {
         decoding_.clear();
         parts_.clear();
-    }
-
-    void show_progress()
-    {
-        const progress_display display = progress_.display();
-        view_.show_progress_position(display.position);
-        view_.show_progress_caption(display.caption);
     }
 
     void show_caption() { view_.show_window_caption(merge_caption(progress_.finished_count(), progress_.voice_count())); }

@@ -207,10 +207,8 @@ void tool_process::handle_chunk(const Text& chunk, conversion_view* view)
 {
     if (listener_)
         listener_(chunk);
-    if (auto display = progress_.display_for(chunk); display && view != nullptr) {
-        view->show_progress_position(display->position);
-        view->show_progress_caption(display->caption);
-    }
+    if (auto display = progress_.display_for(chunk); display && view != nullptr)
+        view->show_progress(*display);
 }
 
 namespace {

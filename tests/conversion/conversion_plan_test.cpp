@@ -81,12 +81,19 @@ private:
     std::map<Text, std::uint64_t> write_times_;
 };
 
-std::vector<Text> sources_of(const conversion_plan& plan)
+// The sources of conversions or of failures, in their order.
+template <typename Item>
+std::vector<Text> sources_of(const std::vector<Item>& items)
 {
     std::vector<Text> sources;
-    for (const planned_conversion& conversion : plan.conversions)
-        sources.push_back(conversion.source);
+    for (const Item& item : items)
+        sources.push_back(item.source);
     return sources;
+}
+
+std::vector<Text> sources_of(const conversion_plan& plan)
+{
+    return sources_of(plan.conversions);
 }
 
 struct mp3_name_case {
@@ -391,10 +398,7 @@ TEST(failures_in_plan_order, follow_the_paths_as_named_whatever_order_the_conver
     // As they ended: the third file first; the second one converted.
     const std::vector<conversion_failure> ended = {
         {R"(E:\v\msg10.silk)", "r", 2}, {R"(E:\w\a.silk)", "r", 3}, {R"(E:\v\msg1.silk)", "r", 0}};
-    std::vector<Text> sources;
-    for (const conversion_failure& failure : failures_in_plan_order(plan, ended))
-        sources.push_back(failure.source);
-    EXPECT_EQ(sources, (std::vector<Text>{R"(E:\gone0.silk)", R"(E:\v\msg1.silk)", R"(E:\v\msg10.silk)",
+    EXPECT_EQ(sources_of(failures_in_plan_order(plan, ended)), (std::vector<Text>{R"(E:\gone0.silk)", R"(E:\v\msg1.silk)", R"(E:\v\msg10.silk)",
                                           R"(E:\gone1.silk)", R"(E:\w\a.silk)", R"(E:\gone2.silk)"}));
 }
 
@@ -543,8 +547,5 @@ TEST(merge_plan, lists_paths_that_name_nothing_and_unreadable_files_before_the_v
         .unreadable_file(R"(E:\v\c.silk)", 32);
     const conversion_plan plan = plan_conversions(join_path_list({R"(E:\v)", R"(E:\gone.silk)"}), disk, true);
     ASSERT_EQ(sources_of(plan), (std::vector<Text>{R"(E:\v\b.silk)", R"(E:\v\a.silk)"}));
-    std::vector<Text> sources;
-    for (const conversion_failure& failure : failures_in_plan_order(plan, {{R"(E:\v\a.silk)", "r", 1}}))
-        sources.push_back(failure.source);
-    EXPECT_EQ(sources, (std::vector<Text>{R"(E:\v\c.silk)", R"(E:\gone.silk)", R"(E:\v\a.silk)"}));
+    EXPECT_EQ(sources_of(failures_in_plan_order(plan, {{R"(E:\v\a.silk)", "r", 1}})), (std::vector<Text>{R"(E:\v\c.silk)", R"(E:\gone.silk)", R"(E:\v\a.silk)"}));
 }
